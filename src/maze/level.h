@@ -1,0 +1,36 @@
+// The level file format, the maze grid that carries over from level to level, and the drawn level picture.
+#pragma once
+
+#include <SDL.h>
+#include <cstdint>
+
+enum CellKind : std::int32_t {
+  Wall = -1,
+  Floor = 0,
+  Goal = 1,
+  Start = 2,
+};
+
+constexpr int level_columns = 16;
+constexpr int level_rows = 12;
+constexpr int level_cell_count = level_columns * level_rows;
+constexpr int cell_size = 40;   // a cell covers 40 × 40 display pixels
+
+// The maze, row by row: the cell of row r and column c is level_grid[r * level_columns + c].
+// Floor everywhere at start; changed only by load_level, which writes only the cells its
+// file names, so it carries over from level to level and from one game run to the next.
+extern CellKind level_grid[level_cell_count];
+
+// The start cell: set by a load that finds a Start cell, else kept. Both 0 at start.
+extern std::int32_t start_column;
+extern std::int32_t start_row;
+
+// The maze of the current level drawn once, 640 × 480 in the pixel format of `screen`.
+// Every successful load creates a new one and never frees the old: the game run owns it
+// from the load until it leaves the level, and frees it then.
+extern SDL_Surface* level_picture;
+
+// Reads a level file into level_grid, finds the start cell and draws level_picture.
+// False, with nothing changed, when the file cannot be opened as a regular file; any
+// content, even an empty or malformed file, is read by the reading rule and gives true.
+bool load_level(const char* file_name);

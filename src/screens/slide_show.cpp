@@ -1,0 +1,78 @@
+// The two slide shows: one algorithm, set apart only by the file-name prefix and what follows.
+#include "screens/slide_show.h"
+
+#include <cstdio>
+
+#include "maze/game_run.h"
+#include "shell/assets.h"
+#include "shell/frame_loop.h"
+#include "sound/audio.h"
+
+SDL_Surface* slide_image = nullptr;
+
+namespace {
+
+constexpr int next_button_left = 250;
+constexpr int next_button_top = 430;
+constexpr int first_slide = 1;
+constexpr int slide_limit = 100;   // slides 01 to 99: no three-digit name is ever tried
+
+int next_button_frame() { return button_a_down ? 1 : 0; }
+
+After next_slide() {
+  button_a_down = false;
+  play_effect(next_stage_file);
+  return After::LeaveAfterFrame;
+}
+
+const Picture pictures[] = {
+    {&slide_image, 0, 0, nullptr, nullptr},
+    {&buttonsPresent, next_button_left, next_button_top, button_frames, next_button_frame},
+};
+
+const Hotspot hotspots[] = {
+    {next_button_left, next_button_top, button_width, button_height, &button_a_down, next_slide},
+};
+
+const ScreenTable slide_screen = make_screen(pictures, hotspots, true);
+
+void release_slide() {
+  if (slide_image != nullptr) {
+    SDL_FreeSurface(slide_image);
+    slide_image = nullptr;
+  }
+}
+
+// Shows the slides prefix01.tga, prefix02.tga, ... up to the first that cannot be loaded.
+// False when Esc ended the show.
+bool show_slides(const char* prefix) {
+  for (int n = first_slide; n < slide_limit; ++n) {
+    char name[64];
+    std::snprintf(name, sizeof name, "%s%c%c.tga", prefix, digit_chars[n / 10], digit_chars[n % 10]);
+    release_slide();
+    slide_image = load_image(name);
+    if (slide_image == nullptr) {
+      break;
+    }
+    if (run_screen(slide_screen) == Left::ByEsc) {
+      release_slide();
+      return false;
+    }
+  }
+  release_slide();
+  return true;
+}
+
+}  // namespace
+
+bool run_intro_slides() {
+  if (show_slides("Data/hardcore")) {
+    run_game();
+  }
+  return true;
+}
+
+bool run_end_slides() {
+  show_slides("Data/end");
+  return true;
+}

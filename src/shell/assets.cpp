@@ -1,0 +1,107 @@
+// Loads the ten images and their frame tables, and draws pictures through the clipping blit.
+#include "shell/assets.h"
+
+#include <SDL_image.h>
+
+SDL_Surface* bcMenu = nullptr;
+SDL_Surface* buttonsMenu = nullptr;
+SDL_Surface* title = nullptr;
+SDL_Surface* buttonsPresent = nullptr;
+SDL_Surface* blocks = nullptr;
+SDL_Surface* player = nullptr;
+SDL_Surface* presentation = nullptr;
+SDL_Surface* lifes = nullptr;
+SDL_Surface* ann = nullptr;
+SDL_Surface* sound = nullptr;
+
+SDL_Rect button_frames[button_frame_count];
+SDL_Rect sound_icon_frames[sound_icon_frame_count];
+SDL_Rect block_frames[block_frame_count];
+SDL_Rect lives_frames[lives_frame_count];
+
+namespace {
+
+constexpr Uint8 key_red = 255;
+constexpr Uint8 key_green = 0;
+constexpr Uint8 key_blue = 255;
+
+struct ImageFile {
+  SDL_Surface** slot;
+  const char* path;
+};
+
+// Load order of the ten images.
+const ImageFile image_files[] = {
+    {&bcMenu, "Data/bcMenu.bmp"},
+    {&buttonsMenu, "Data/buttonsMenu.bmp"},
+    {&title, "Data/title.tga"},
+    {&buttonsPresent, "Data/buttonsPresent.bmp"},
+    {&blocks, "Data/blocks.bmp"},
+    {&player, "Data/player.bmp"},
+    {&presentation, "Data/presentation.tga"},
+    {&lifes, "Data/lifes.bmp"},
+    {&ann, "Data/ann.bmp"},
+    {&sound, "Data/sound.bmp"},
+};
+
+SDL_Rect frame_rect(int x, int y, int width, int height) {
+  SDL_Rect rect;
+  rect.x = static_cast<Sint16>(x);
+  rect.y = static_cast<Sint16>(y);
+  rect.w = static_cast<Uint16>(width);
+  rect.h = static_cast<Uint16>(height);
+  return rect;
+}
+
+}  // namespace
+
+SDL_Surface* load_image(const char* path) {
+  SDL_Surface* loaded = IMG_Load(path);
+  if (loaded == nullptr) {
+    return nullptr;
+  }
+  SDL_Surface* converted = SDL_DisplayFormat(loaded);
+  SDL_FreeSurface(loaded);
+  if (converted == nullptr) {
+    return nullptr;
+  }
+  // The key's result is not tested: an image without it still draws, only opaquely.
+  SDL_SetColorKey(converted, SDL_SRCCOLORKEY | SDL_RLEACCEL,
+                  SDL_MapRGB(converted->format, key_red, key_green, key_blue));
+  return converted;
+}
+
+void load_assets() {
+  for (const ImageFile& file : image_files) {
+    *file.slot = load_image(file.path);
+  }
+  for (int i = 0; i < button_frame_count; ++i) {
+    button_frames[i] = frame_rect(0, button_pitch * i, button_width, button_height);
+  }
+  for (int i = 0; i < sound_icon_frame_count; ++i) {
+    sound_icon_frames[i] = frame_rect(0, sound_icon_height * i, sound_icon_width, sound_icon_height);
+  }
+  for (int i = 0; i < block_frame_count; ++i) {
+    block_frames[i] = frame_rect(block_size * i, 0, block_size, block_size);
+  }
+  for (int i = 0; i < lives_frame_count; ++i) {
+    lives_frames[i] = frame_rect(0, lives_height * i, lives_width, lives_height);
+  }
+}
+
+void draw_image(int x, int y, SDL_Surface* image, SDL_Surface* target, const SDL_Rect* frame) {
+  if (image == nullptr || target == nullptr) {
+    return;
+  }
+  SDL_Rect destination;
+  destination.x = static_cast<Sint16>(x);
+  destination.y = static_cast<Sint16>(y);
+  destination.w = 0;
+  destination.h = 0;
+  // The blit takes a mutable source rectangle; a copy keeps the frame table untouched.
+  SDL_Rect source;
+  if (frame != nullptr) {
+    source = *frame;
+  }
+  SDL_UpperBlit(image, frame != nullptr ? &source : nullptr, target, &destination);
+}

@@ -1,0 +1,126 @@
+// The shared frame loop: one event a frame, present and sleep, F10, and the button model.
+#include "shell/frame_loop.h"
+
+#include "shell/assets.h"
+#include "shell/startup.h"
+
+SDL_Event event;
+bool button_a_down = false;
+bool button_b_down = false;
+
+bool take_event() {
+  if (SDL_PollEvent(&event) == 0) {
+    return false;
+  }
+  if (event.type == SDL_QUIT) {
+    end_process();
+  }
+  return true;
+}
+
+void present_frame() {
+  if (SDL_Flip(screen) == -1) {
+    end_process();
+  }
+  SDL_Delay(frame_delay_ms);
+}
+
+void toggle_fullscreen() {
+  const Uint32 wanted = fullscreen ? 0 : SDL_FULLSCREEN;
+  SDL_Surface* switched = SDL_SetVideoMode(window_width, window_height, window_depth, wanted);
+  if (switched != nullptr) {
+    screen = switched;
+    fullscreen = !fullscreen;
+    return;
+  }
+  // The new mode is refused: go back to the one we had, so the game stays where it was.
+  const Uint32 previous = fullscreen ? SDL_FULLSCREEN : 0;
+  screen = SDL_SetVideoMode(window_width, window_height, window_depth, previous);
+  if (screen == nullptr) {
+    end_process();
+  }
+}
+
+bool inside_box(int left, int top, int width, int height, int x, int y) {
+  return left < x && x <= left + width - 1 && top < y && y <= top + height - 1;
+}
+
+namespace {
+
+void draw_pictures(const ScreenTable& table) {
+  for (std::size_t i = 0; i < table.picture_count; ++i) {
+    const Picture& picture = table.pictures[i];
+    const SDL_Rect* frame = picture.frames != nullptr ? &picture.frames[picture.frame_index()] : nullptr;
+    draw_image(picture.x, picture.y, *picture.image, screen, frame);
+  }
+}
+
+void press(const ScreenTable& table, int x, int y) {
+  for (std::size_t i = 0; i < table.hotspot_count; ++i) {
+    const Hotspot& spot = table.hotspots[i];
+    if (spot.pressed != nullptr && inside_box(spot.left, spot.top, spot.width, spot.height, x, y)) {
+      *spot.pressed = true;
+    }
+  }
+}
+
+void clear_pressed(const ScreenTable& table) {
+  for (std::size_t i = 0; i < table.hotspot_count; ++i) {
+    if (table.hotspots[i].pressed != nullptr) {
+      *table.hotspots[i].pressed = false;
+    }
+  }
+}
+
+// Runs the action of the first box that holds the release. The position is copied first:
+// an action may run a nested screen that takes further events into `event`.
+After release(const ScreenTable& table, int x, int y) {
+  After after = After::Stay;
+  for (std::size_t i = 0; i < table.hotspot_count; ++i) {
+    const Hotspot& spot = table.hotspots[i];
+    if (inside_box(spot.left, spot.top, spot.width, spot.height, x, y)) {
+      after = spot.on_release();
+      break;
+    }
+  }
+  if (after != After::LeaveNow) {
+    clear_pressed(table);
+  }
+  return after;
+}
+
+}  // namespace
+
+Left run_screen(const ScreenTable& table) {
+  for (;;) {
+    After after = After::Stay;
+    if (take_event()) {
+      switch (event.type) {
+        case SDL_KEYUP:
+          if (event.key.keysym.sym == SDLK_ESCAPE && table.esc_leaves) {
+            return Left::ByEsc;
+          }
+          if (event.key.keysym.sym == SDLK_F10) {
+            toggle_fullscreen();
+          }
+          break;
+        case SDL_MOUSEBUTTONDOWN:
+          press(table, event.button.x, event.button.y);
+          break;
+        case SDL_MOUSEBUTTONUP:
+          after = release(table, event.button.x, event.button.y);
+          if (after == After::LeaveNow) {
+            return Left::ByAction;
+          }
+          break;
+        default:
+          break;
+      }
+    }
+    draw_pictures(table);
+    present_frame();
+    if (after == After::LeaveAfterFrame) {
+      return Left::ByAction;
+    }
+  }
+}

@@ -1,0 +1,76 @@
+// What every screen loop shares: taking one event a frame, presenting and pacing, F10, and the button model.
+#pragma once
+
+#include <SDL.h>
+#include <cstddef>
+
+// The one record into which every screen loop takes its events. A frame that takes no
+// event leaves the last one here, and it is not handled again.
+extern SDL_Event event;
+
+// Pressed flags of button A (frames 0 and 1 of a sheet) and button B (frames 2 and 3),
+// shared by every screen that draws buttons. False at start; no screen resets them on entry.
+extern bool button_a_down;
+extern bool button_b_down;
+
+constexpr Uint32 frame_delay_ms = 10;   // the sleep after every presented frame
+
+// Takes at most one pending event into `event`; true when one was taken. A quit request
+// ends the process with status 1 here, in whichever screen is running.
+bool take_event();
+
+// Presents `screen`, then sleeps frame_delay_ms. A failed present ends the process with status 1.
+void present_frame();
+
+// Switches between window and full screen at the same size and depth. When the new mode
+// cannot be set the previous one is restored; only when that fails too does the process end.
+void toggle_fullscreen();
+
+// The box of a frame of width × height drawn at (left, top): it excludes the frame's first
+// column and first row and includes its last ones.
+bool inside_box(int left, int top, int width, int height, int x, int y);
+
+// What follows an action run by a release.
+enum class After {
+  Stay,             // the screen goes on: its pressed flags are cleared and the frame drawn
+  LeaveNow,         // the screen returns at once, flags as they stand, nothing more drawn
+  LeaveAfterFrame,  // flags cleared, this frame drawn and presented, then the screen returns
+};
+
+// One picture of a screen's frame. The slot is read every frame, so a picture that fails
+// to load simply does not appear.
+struct Picture {
+  SDL_Surface* const* image;
+  int x, y;
+  const SDL_Rect* frames;   // frame table, or null for the whole image
+  int (*frame_index)();     // entry of `frames` to draw now; unused without frames
+};
+
+// A button or icon: the frame drawn at (left, top) gives its box.
+struct Hotspot {
+  int left, top, width, height;
+  bool* pressed;            // set by a press inside the box; null for an icon without a pressed state
+  After (*on_release)();    // the action of a release inside the box
+};
+
+// A menu-like screen: pictures in drawing order (background first), hotspots in the order
+// in which a release tests them, and whether a released Esc leaves the screen.
+struct ScreenTable {
+  const Picture* pictures;
+  std::size_t picture_count;
+  const Hotspot* hotspots;
+  std::size_t hotspot_count;
+  bool esc_leaves;
+};
+
+enum class Left { ByEsc, ByAction };
+
+// Runs the screen's frames until Esc (when esc_leaves) or an action leaves it. F10 switches
+// the display mode; a press inside a box sets that hotspot's flag; a release runs the action
+// of the first box that holds its position, then clears the flags of all the screen's hotspots.
+Left run_screen(const ScreenTable& table);
+
+template <std::size_t P, std::size_t H>
+constexpr ScreenTable make_screen(const Picture (&pictures)[P], const Hotspot (&hotspots)[H], bool esc_leaves) {
+  return ScreenTable{pictures, P, hotspots, H, esc_leaves};
+}

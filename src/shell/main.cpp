@@ -1,0 +1,12 @@
+// The program entry: start-up, the images, then the title menu, which never returns.
+#include "screens/main_menu.h"
+#include "shell/assets.h"
+#include "shell/startup.h"
+
+int main(int, char**) {
+  if (!init_system()) {
+    return 1;
+  }
+  load_assets();
+  run_main_menu();
+}

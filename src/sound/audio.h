@@ -1,0 +1,26 @@
+// The sound engine: the looped theme and the one-shot effects, on SDL_mixer. No device means a silent game.
+#pragma once
+
+// True once the mixer has opened a sound device. Set by create_sound_engine at the end of
+// start-up and kept for the life of the process. While false every sound call does nothing.
+extern bool sound_engine;
+
+constexpr const char* theme_file = "Data/theme.mp3";
+constexpr const char* click_file = "Data/click.wav";
+constexpr const char* next_stage_file = "Data/nextStage.wav";
+constexpr const char* crash_file = "Data/crash.wav";
+constexpr const char* win_file = "Data/win.wav";
+
+// Opens the sound device. Needs SDL to be up. Never fails the game: without a device the
+// game is silent.
+void create_sound_engine();
+
+// Plays "Data/theme.mp3" looped from its start, replacing the theme that played before.
+void play_theme();
+
+// Starts a WAV effect once and returns at once; effects may overlap each other and the
+// theme. Each file is decoded on its first play and kept; a missing or unreadable file is silent.
+void play_effect(const char* file);
+
+// Stops the theme. Nothing happens when none plays.
+void stop_theme();

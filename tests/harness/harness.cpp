@@ -1,0 +1,295 @@
+// The scripted doubles behind the linker's --wrap, and the test helpers around them.
+#include "harness.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+
+#include "maze/level.h"
+#include "screens/main_menu.h"
+#include "screens/slide_show.h"
+#include "shell/assets.h"
+#include "shell/frame_loop.h"
+#include "shell/startup.h"
+
+extern "C" {
+int __real_SDL_PollEvent(SDL_Event* e);
+int __real_SDL_Flip(SDL_Surface* s);
+void __real_SDL_Delay(Uint32 ms);
+void __real_SDL_WarpMouse(Uint16 x, Uint16 y);
+int __real_SDL_ShowCursor(int toggle);
+SDL_Surface* __real_SDL_SetVideoMode(int w, int h, int bpp, Uint32 flags);
+void __real__Z10play_themev();
+void __real__Z11play_effectPKc(const char* file);
+void __real__Z10stop_themev();
+}
+
+namespace harness {
+
+std::vector<Call> calls;
+std::vector<Frame> frames;
+bool keep_frames = true;
+int presented = 0;
+int polls = 0;
+bool cursor_visible = true;
+int flip_fails_at = -1;
+int video_mode_failures = 0;
+bool real_sound = false;
+
+namespace {
+
+std::deque<Step> script;
+
+void record(Call::Kind kind, int x = 0, int y = 0, std::string file = {}) {
+  calls.push_back(Call{kind, presented, x, y, std::move(file)});
+}
+
+Frame copy_frame(SDL_Surface* s) {
+  Frame f;
+  f.width = s->w;
+  f.height = s->h;
+  f.rgb.resize(static_cast<std::size_t>(s->w) * s->h);
+  SDL_LockSurface(s);
+  const int bpp = s->format->BytesPerPixel;
+  for (int y = 0; y < s->h; ++y) {
+    const Uint8* row = static_cast<const Uint8*>(s->pixels) + y * s->pitch;
+    for (int x = 0; x < s->w; ++x) {
+      Uint32 pixel = 0;
+      std::memcpy(&pixel, row + x * bpp, bpp);
+      Uint8 r, g, b;
+      SDL_GetRGB(pixel, s->format, &r, &g, &b);
+      f.rgb[static_cast<std::size_t>(y) * s->w + x] = (Uint32(r) << 16) | (Uint32(g) << 8) | b;
+    }
+  }
+  SDL_UnlockSurface(s);
+  return f;
+}
+
+}  // namespace
+
+SDL_Event key_up(SDLKey key) {
+  SDL_Event e{};
+  e.type = SDL_KEYUP;
+  e.key.type = SDL_KEYUP;
+  e.key.state = SDL_RELEASED;
+  e.key.keysym.sym = key;
+  return e;
+}
+
+SDL_Event key_down(SDLKey key) {
+  SDL_Event e = key_up(key);
+  e.type = SDL_KEYDOWN;
+  e.key.type = SDL_KEYDOWN;
+  e.key.state = SDL_PRESSED;
+  return e;
+}
+
+SDL_Event mouse_down(int x, int y, Uint8 button) {
+  SDL_Event e{};
+  e.type = SDL_MOUSEBUTTONDOWN;
+  e.button.type = SDL_MOUSEBUTTONDOWN;
+  e.button.button = button;
+  e.button.state = SDL_PRESSED;
+  e.button.x = static_cast<Uint16>(x);
+  e.button.y = static_cast<Uint16>(y);
+  return e;
+}
+
+SDL_Event mouse_up(int x, int y, Uint8 button) {
+  SDL_Event e = mouse_down(x, y, button);
+  e.type = SDL_MOUSEBUTTONUP;
+  e.button.type = SDL_MOUSEBUTTONUP;
+  e.button.state = SDL_RELEASED;
+  return e;
+}
+
+SDL_Event motion(int x, int y) {
+  SDL_Event e{};
+  e.type = SDL_MOUSEMOTION;
+  e.motion.type = SDL_MOUSEMOTION;
+  e.motion.x = static_cast<Uint16>(x);
+  e.motion.y = static_cast<Uint16>(y);
+  return e;
+}
+
+SDL_Event quit() {
+  SDL_Event e{};
+  e.type = SDL_QUIT;
+  return e;
+}
+
+void push(const SDL_Event& e) { script.push_back(e); }
+
+void idle(int count) {
+  for (int i = 0; i < count; ++i) script.push_back(std::nullopt);
+}
+
+void click(int x, int y) {
+  push(mouse_down(x, y));
+  push(mouse_up(x, y));
+}
+
+std::size_t steps_left() { return script.size(); }
+
+void reset() {
+  script.clear();
+  calls.clear();
+  frames.clear();
+  keep_frames = true;
+  presented = 0;
+  polls = 0;
+  cursor_visible = true;
+  flip_fails_at = -1;
+  video_mode_failures = 0;
+  real_sound = false;
+}
+
+void reset_game_state() {
+  button_a_down = false;
+  button_b_down = false;
+  music_on = true;
+  for (CellKind& cell : level_grid) cell = Floor;
+  start_column = 0;
+  start_row = 0;
+  if (level_picture != nullptr) {
+    SDL_FreeSurface(level_picture);
+    level_picture = nullptr;
+  }
+  if (slide_image != nullptr) {
+    SDL_FreeSurface(slide_image);
+    slide_image = nullptr;
+  }
+  if (fullscreen) {
+    screen = __real_SDL_SetVideoMode(window_width, window_height, window_depth, 0);
+    fullscreen = false;
+  }
+}
+
+void start_game_display() {
+  static bool started = false;
+  if (!started) {
+    ASSERT_TRUE(init_system()) << SDL_GetError();
+    started = true;
+  }
+  load_assets();
+}
+
+std::vector<Call> calls_of(Call::Kind kind) {
+  std::vector<Call> out;
+  for (const Call& c : calls) {
+    if (c.kind == kind) out.push_back(c);
+  }
+  return out;
+}
+
+DataDir::DataDir() {
+  char cwd[4096];
+  previous = getcwd(cwd, sizeof cwd) != nullptr ? cwd : ".";
+  char pattern[] = "/tmp/orvandel-test-XXXXXX";
+  const char* made = mkdtemp(pattern);
+  root = made != nullptr ? made : "";
+  std::filesystem::create_directory(root + "/Data");
+  if (chdir(root.c_str()) != 0) ADD_FAILURE() << "cannot enter " << root;
+}
+
+DataDir::~DataDir() {
+  if (chdir(previous.c_str()) != 0) std::perror("chdir");
+  std::error_code ignored;
+  std::filesystem::remove_all(root, ignored);
+}
+
+std::string DataDir::path(const std::string& name) const { return root + "/Data/" + name; }
+
+void DataDir::write(const std::string& name, const std::string& bytes) const {
+  std::ofstream out(path(name), std::ios::binary);
+  out << bytes;
+}
+
+void DataDir::write_bmp(const std::string& name, int width, int height,
+                        const std::function<std::uint32_t(int, int)>& colour) const {
+  SDL_Surface* s = SDL_CreateRGBSurface(SDL_SWSURFACE, width, height, 24, 0xFF0000, 0x00FF00, 0x0000FF, 0);
+  SDL_LockSurface(s);
+  for (int y = 0; y < height; ++y) {
+    Uint8* row = static_cast<Uint8*>(s->pixels) + y * s->pitch;
+    for (int x = 0; x < width; ++x) {
+      const std::uint32_t rgb = colour(x, y);
+      const Uint32 pixel = SDL_MapRGB(s->format, (rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+      std::memcpy(row + x * 3, &pixel, 3);
+    }
+  }
+  SDL_UnlockSurface(s);
+  SDL_SaveBMP(s, path(name).c_str());
+  SDL_FreeSurface(s);
+}
+
+void DataDir::write_bmp_filled(const std::string& name, int width, int height, std::uint32_t rgb) const {
+  write_bmp(name, width, height, [rgb](int, int) { return rgb; });
+}
+
+}  // namespace harness
+
+using harness::Call;
+
+extern "C" {
+
+int __wrap_SDL_PollEvent(SDL_Event* e) {
+  ++harness::polls;
+  if (harness::script.empty()) throw harness::ScriptSpent{};
+  harness::Step step = harness::script.front();
+  harness::script.pop_front();
+  if (!step) return 0;
+  if (e != nullptr) *e = *step;
+  return 1;
+}
+
+int __wrap_SDL_Flip(SDL_Surface* s) {
+  harness::record(Call::Flip);
+  if (harness::presented == harness::flip_fails_at) return -1;
+  if (harness::keep_frames && s != nullptr) harness::frames.push_back(harness::copy_frame(s));
+  ++harness::presented;
+  return 0;
+}
+
+void __wrap_SDL_Delay(Uint32 ms) { harness::record(Call::Delay, static_cast<int>(ms)); }
+
+void __wrap_SDL_WarpMouse(Uint16 x, Uint16 y) { harness::record(Call::Warp, x, y); }
+
+int __wrap_SDL_ShowCursor(int toggle) {
+  const int before = harness::cursor_visible ? SDL_ENABLE : SDL_DISABLE;
+  if (toggle == SDL_QUERY) return before;
+  harness::record(Call::ShowCursor, toggle);
+  harness::cursor_visible = toggle == SDL_ENABLE;
+  return before;
+}
+
+SDL_Surface* __wrap_SDL_SetVideoMode(int w, int h, int bpp, Uint32 flags) {
+  harness::record(Call::SetVideoMode, static_cast<int>(flags));
+  if (harness::video_mode_failures > 0) {
+    --harness::video_mode_failures;
+    return nullptr;
+  }
+  return __real_SDL_SetVideoMode(w, h, bpp, flags);
+}
+
+void __wrap__Z10play_themev() {
+  harness::record(Call::Theme);
+  if (harness::real_sound) __real__Z10play_themev();
+}
+
+void __wrap__Z11play_effectPKc(const char* file) {
+  harness::record(Call::Effect, 0, 0, file);
+  if (harness::real_sound) __real__Z11play_effectPKc(file);
+}
+
+void __wrap__Z10stop_themev() {
+  harness::record(Call::StopTheme);
+  if (harness::real_sound) __real__Z10stop_themev();
+}
+
+}  // extern "C"

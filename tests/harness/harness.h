@@ -1,0 +1,105 @@
+// Test harness: scripted SDL input frame by frame, recorded frames, warps, cursor and sounds.
+//
+// The test binaries are linked with --wrap for the few SDL calls that touch the outside
+// world (SDL_PollEvent, SDL_Flip, SDL_Delay, SDL_WarpMouse, SDL_ShowCursor, SDL_SetVideoMode)
+// and for the game's three sound calls, so the real screen loops run unchanged under SDL's
+// dummy drivers while a test decides what every poll returns and sees what every frame shows.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace harness {
+
+// Thrown by the scripted SDL_PollEvent once the script is spent: it unwinds the screen loops
+// back to the test, which catches it with run_until_spent().
+struct ScriptSpent {};
+
+// One poll of the script: an event, or nothing pending (std::nullopt).
+using Step = std::optional<SDL_Event>;
+
+SDL_Event key_up(SDLKey key);
+SDL_Event key_down(SDLKey key);
+SDL_Event mouse_down(int x, int y, Uint8 button = SDL_BUTTON_LEFT);
+SDL_Event mouse_up(int x, int y, Uint8 button = SDL_BUTTON_LEFT);
+SDL_Event motion(int x, int y);
+SDL_Event quit();
+
+// Appends to the script: one poll returning the event, or `count` polls with nothing pending.
+void push(const SDL_Event& e);
+void idle(int count = 1);
+// A press and a release at (x, y), on two polls.
+void click(int x, int y);
+std::size_t steps_left();
+
+// Everything the harness saw, in order. `frame` is the number of presented frames before the call.
+struct Call {
+  enum Kind { Warp, ShowCursor, Theme, Effect, StopTheme, Flip, Delay, SetVideoMode, Poll } kind;
+  int frame;
+  int x, y;           // Warp: position; ShowCursor: toggle argument; Delay: ms; SetVideoMode: flags in x
+  std::string file;   // Effect: file name
+};
+extern std::vector<Call> calls;
+
+// A presented frame: a copy of the surface's pixels as 0xRRGGBB values.
+struct Frame {
+  int width = 0, height = 0;
+  std::vector<std::uint32_t> rgb;
+  std::uint32_t at(int x, int y) const { return rgb[static_cast<std::size_t>(y) * width + x]; }
+};
+extern std::vector<Frame> frames;
+extern bool keep_frames;          // false: frames are counted but not copied (long runs)
+extern int presented;             // frames presented since reset()
+extern int polls;                 // polls since reset()
+extern bool cursor_visible;       // as the game last set it through SDL_ShowCursor
+extern int flip_fails_at;         // the presented-frame number whose SDL_Flip returns -1, or -1
+extern int video_mode_failures;   // the next this-many SDL_SetVideoMode calls return null
+extern bool real_sound;           // also pass the sound calls on to the real sound module
+
+// Clears the script and every record, and the failure settings.
+void reset();
+
+// Resets the game's process-wide state to what it is when the program starts (flags,
+// music_on, the grid, the start cell) and frees a level picture or slide left behind.
+void reset_game_state();
+
+// Runs f until the script is spent; true when it ended that way, false when f returned.
+template <typename F>
+bool run_until_spent(F&& f) {
+  try {
+    f();
+  } catch (const ScriptSpent&) {
+    return true;
+  }
+  return false;
+}
+
+// Brings SDL up under the dummy drivers with the 640×480×32 window (through the real
+// init_system, once per process) and loads the images from the current directory.
+void start_game_display();
+
+// Sound calls of a kind (Theme, Effect, StopTheme) in order; Effect entries carry the file.
+std::vector<Call> calls_of(Call::Kind kind);
+
+// A temporary working directory holding a Data folder; the process works inside it while
+// the object lives and returns to the previous directory afterwards.
+struct DataDir {
+  DataDir();
+  ~DataDir();
+  DataDir(const DataDir&) = delete;
+  DataDir& operator=(const DataDir&) = delete;
+  std::string path(const std::string& name) const;   // "<root>/Data/<name>"
+  void write(const std::string& name, const std::string& bytes) const;
+  // A 24-bit BMP of width × height filled by colour(x, y) = 0xRRGGBB.
+  void write_bmp(const std::string& name, int width, int height, const std::function<std::uint32_t(int, int)>& colour) const;
+  void write_bmp_filled(const std::string& name, int width, int height, std::uint32_t rgb) const;
+  std::string root;
+  std::string previous;
+};
+
+}  // namespace harness
