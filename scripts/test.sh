@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Sets up and runs every test: unit and screen tests (also under ASan+UBSan), the end-to-end
+# run in a real X window, the fuzzers, the leak check and the package install test.
+set -uo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+cd "$here"
+jobs=$(nproc)
+fuzz_seconds=${ORVANDEL_FUZZ_SECONDS:-60}
+
+"$here/scripts/setup.sh" || { echo "setup failed"; exit 1; }
+
+passed=0
+failed=0
+failures=()
+step() {
+  local name=$1
+  shift
+  echo
+  echo "=== $name"
+  if "$@"; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    failures+=("$name")
+    echo "=== $name FAILED"
+  fi
+}
+
+build() {   # build DIR CMAKE-ARGS...
+  local dir=$1
+  shift
+  cmake -S "$here" -B "$here/$dir" "$@" >"$here/$dir.configure.log" 2>&1 || { cat "$here/$dir.configure.log"; return 1; }
+  cmake --build "$here/$dir" -j"$jobs" 2>&1 | grep -E 'warning|error|Error' ; test "${PIPESTATUS[0]}" -eq 0
+}
+
+unit_tests() {   # unit_tests DIR
+  (cd "$here/$1" && ctest --output-on-failure -j"$jobs" --timeout 300)
+}
+
+export LSAN_OPTIONS="suppressions=$here/tests/lsan.supp:print_suppressions=0"
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
+[ -f "$here/tests/lsan.supp" ] || LSAN_OPTIONS=""
+
+step "build" build build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo
+step "unit and screen tests" unit_tests build-test
+step "build with sanitizers" build build-asan -DCMAKE_BUILD_TYPE=Debug -DORVANDEL_SANITIZE=ON -DORVANDEL_BENCH=OFF
+step "tests under ASan and UBSan" unit_tests build-asan
+if [ -x "$here/tests/e2e/run_e2e.sh" ]; then
+  step "end-to-end in a real window" "$here/tests/e2e/run_e2e.sh" "$here/build-test"
+fi
+if [ -x "$here/fuzz/run.sh" ]; then
+  step "build fuzzers" build build-fuzz -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
+    -DORVANDEL_FUZZ=ON -DORVANDEL_SANITIZE=ON -DORVANDEL_TESTS=OFF -DORVANDEL_BENCH=OFF
+  step "fuzzing (${fuzz_seconds} s a target)" "$here/fuzz/run.sh" "$here/build-fuzz" "$fuzz_seconds"
+fi
+if [ -x "$here/tests/valgrind/run_memcheck.sh" ]; then
+  step "valgrind memcheck of a whole game" "$here/tests/valgrind/run_memcheck.sh" "$here/build-test"
+fi
+if [ -x "$here/packaging/test_deb.sh" ]; then
+  step "Debian package install" "$here/packaging/test_deb.sh" "$here/build-test"
+fi
+
+echo
+for f in "${failures[@]}"; do echo "failed: $f"; done
+echo "steps: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
