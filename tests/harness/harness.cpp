@@ -232,6 +232,34 @@ void DataDir::write_bmp_filled(const std::string& name, int width, int height, s
   write_bmp(name, width, height, [rgb](int, int) { return rgb; });
 }
 
+void DataDir::write_tga(const std::string& name, int width, int height,
+                        const std::function<std::uint32_t(int, int)>& colour) const {
+  constexpr unsigned char true_colour = 2;
+  constexpr unsigned char bits_per_pixel = 24;
+  constexpr unsigned char top_row_first = 0x20;
+  std::string bytes(18, '\0');
+  bytes[2] = static_cast<char>(true_colour);
+  bytes[12] = static_cast<char>(width & 0xFF);
+  bytes[13] = static_cast<char>((width >> 8) & 0xFF);
+  bytes[14] = static_cast<char>(height & 0xFF);
+  bytes[15] = static_cast<char>((height >> 8) & 0xFF);
+  bytes[16] = static_cast<char>(bits_per_pixel);
+  bytes[17] = static_cast<char>(top_row_first);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const std::uint32_t rgb = colour(x, y);
+      bytes.push_back(static_cast<char>(rgb & 0xFF));           // blue
+      bytes.push_back(static_cast<char>((rgb >> 8) & 0xFF));    // green
+      bytes.push_back(static_cast<char>((rgb >> 16) & 0xFF));   // red
+    }
+  }
+  write(name, bytes);
+}
+
+void DataDir::write_tga_filled(const std::string& name, int width, int height, std::uint32_t rgb) const {
+  write_tga(name, width, height, [rgb](int, int) { return rgb; });
+}
+
 }  // namespace harness
 
 using harness::Call;

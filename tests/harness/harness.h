@@ -98,6 +98,10 @@ struct DataDir {
   // A 24-bit BMP of width × height filled by colour(x, y) = 0xRRGGBB.
   void write_bmp(const std::string& name, int width, int height, const std::function<std::uint32_t(int, int)>& colour) const;
   void write_bmp_filled(const std::string& name, int width, int height, std::uint32_t rgb) const;
+  // An uncompressed 24-bit true-colour TGA, top row first, filled by colour(x, y) = 0xRRGGBB.
+  // SDL_image has no signature for TGA and reads a file as TGA only when its name ends in ".tga".
+  void write_tga(const std::string& name, int width, int height, const std::function<std::uint32_t(int, int)>& colour) const;
+  void write_tga_filled(const std::string& name, int width, int height, std::uint32_t rgb) const;
   std::string root;
   std::string previous;
 };
