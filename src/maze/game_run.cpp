@@ -1,9 +1,157 @@
-// The game run. (Stub: being written.)
+// The game run: levels 1 to 9 in order, each played in attempts from the start cell, then the ending show.
 #include "maze/game_run.h"
 
+#include <cstddef>
+
+#include "maze/level.h"
+#include "maze/probe.h"
 #include "screens/slide_show.h"
+#include "shell/assets.h"
+#include "shell/frame_loop.h"
+#include "shell/startup.h"
+#include "sound/audio.h"
+
+namespace {
+
+constexpr int first_level = 1;
+constexpr int last_level = 9;              // one digit in the file name: no tenth level is looked for
+constexpr int last_life = lives_frame_count - 1;   // the crash that finds this many behind it ends the run
+constexpr int player_offset = 14;          // the sprite's top-left corner lies 14 px left of and above its point
+constexpr int lives_left = 10;
+constexpr int lives_top = 200;
+constexpr int ann_left = 100;
+constexpr int ann_top = 200;
+constexpr int cell_centre = cell_size / 2;
+
+constexpr char level_prefix[] = "Data/level";
+constexpr char level_suffix[] = ".txt";
+// The prefix, one digit and the suffix; each sizeof counts one terminating NUL, and one is kept.
+constexpr std::size_t level_name_size = sizeof level_prefix + 1 + sizeof level_suffix - 1;
+
+// How a level ended.
+enum class LevelEnd { Goal, Leave };
+
+// The state of one game run; the grid and the start cell live in maze/level.
+struct Run {
+  int crash_count;
+  bool moving;
+  Uint16 pointer_x, pointer_y;   // the position of the latest mouse event
+  // Where the previous moving frame probed: the path of the next one starts here, so a
+  // fast flick is tested along its way, not only at its ends.
+  std::int32_t probed_x, probed_y;
+};
+
+std::int32_t start_centre_x() { return cell_size * start_column + cell_centre; }
+std::int32_t start_centre_y() { return cell_size * start_row + cell_centre; }
+
+// The results of warping and of the cursor calls are ignored on purpose: neither can fail
+// in a way the game could mend.
+void pointer_to_start() {
+  SDL_WarpMouse(static_cast<Uint16>(start_centre_x()), static_cast<Uint16>(start_centre_y()));
+}
+
+void leave_level() {
+  SDL_ShowCursor(SDL_ENABLE);
+  SDL_FreeSurface(level_picture);
+  level_picture = nullptr;
+}
+
+// "Data/level" + one digit + ".txt"; n is 1 to 9.
+void level_file_name(int n, char (&name)[level_name_size]) {
+  std::size_t at = 0;
+  for (const char* c = level_prefix; *c != '\0'; ++c) name[at++] = *c;
+  name[at++] = digit_chars[n];
+  for (const char* c = level_suffix; *c != '\0'; ++c) name[at++] = *c;
+  name[at] = '\0';
+}
+
+void draw_lives(const Run& run) {
+  draw_image(lives_left, lives_top, lifes, screen, &lives_frames[run.crash_count]);
+}
+
+// Plays one level from its start until the goal, Esc or the third crash.
+LevelEnd play_level(Run& run) {
+  pointer_to_start();
+  SDL_ShowCursor(SDL_DISABLE);
+  run.moving = false;
+  for (;;) {
+    const bool took = take_event();   // a quit request ends the process in there
+    if (took) {
+      switch (event.type) {
+        case SDL_KEYUP:
+          if (event.key.keysym.sym == SDLK_ESCAPE) {
+            leave_level();
+            return LevelEnd::Leave;
+          }
+          break;
+        case SDL_MOUSEMOTION:
+          run.pointer_x = event.motion.x;
+          run.pointer_y = event.motion.y;
+          break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+          run.pointer_x = event.button.x;
+          run.pointer_y = event.button.y;
+          break;
+        default:
+          break;
+      }
+    }
+
+    draw_image(0, 0, level_picture, screen, nullptr);
+    if (run.moving) {
+      const std::int32_t x = run.pointer_x;
+      const std::int32_t y = run.pointer_y;
+      const std::int32_t hit = probe_path(run.probed_x, run.probed_y, x, y);
+      run.probed_x = x;
+      run.probed_y = y;
+      if (hit == Wall) {
+        play_effect(crash_file);
+        pointer_to_start();
+        if (run.crash_count == last_life) {
+          leave_level();
+          return LevelEnd::Leave;
+        }
+        ++run.crash_count;
+        run.moving = false;
+      } else if (hit == Goal) {
+        play_effect(win_file);
+        leave_level();
+        return LevelEnd::Goal;
+      }
+      // The crash frame shows the player where it hit, with the lives strip already counting it.
+      draw_image(x - player_offset, y - player_offset, player, screen, nullptr);
+      draw_lives(run);
+    } else {
+      draw_image(start_centre_x() - player_offset, start_centre_y() - player_offset, player, screen, nullptr);
+      draw_lives(run);
+      draw_image(ann_left, ann_top, ann, screen, nullptr);
+      pointer_to_start();   // pinned to the start cell while the attempt waits
+      if (took && event.type == SDL_MOUSEBUTTONUP) {
+        run.moving = true;
+        run.probed_x = start_centre_x();
+        run.probed_y = start_centre_y();
+        pointer_to_start();
+      }
+    }
+    present_frame();
+  }
+}
+
+}  // namespace
 
 bool run_game() {
+  Run run{0, false, 0, 0, 0, 0};
+  for (int level = first_level; level <= last_level; ++level) {
+    char name[level_name_size];
+    level_file_name(level, name);
+    if (!load_level(name)) {
+      break;   // a missing level file ends the sequence: the ending follows
+    }
+    if (play_level(run) == LevelEnd::Leave) {
+      return true;
+    }
+  }
   run_end_slides();
   return true;
 }

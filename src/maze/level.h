@@ -33,4 +33,8 @@ extern SDL_Surface* level_picture;
 // Reads a level file into level_grid, finds the start cell and draws level_picture.
 // False, with nothing changed, when the file cannot be opened as a regular file; any
 // content, even an empty or malformed file, is read by the reading rule and gives true.
+// The file reads as Windows text mode delivers it (CR LF as LF, Ctrl-Z ends it, a lone CR
+// as itself), so files from either system give the same grid; an empty file leaves every
+// cell as it was. Only the first 768 bytes are ever read, however long the file.
+// Works without a display: with `screen` null the picture gets 32-bit 0x00RRGGBB masks.
 bool load_level(const char* file_name);

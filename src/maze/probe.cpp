@@ -1,10 +1,70 @@
-// The collision probe. (Stub: being written.)
+// The collision probe: four corner points of the player square, and the same test along a path.
 #include "maze/probe.h"
 
-std::int32_t probe_position(std::int32_t, std::int32_t) {
+#include <cstdlib>
+
+#include "maze/level.h"
+
+namespace {
+
+struct Offset {
+  std::int64_t dx, dy;
+};
+
+// Tested in this order; the first that lies in a wall or goal decides.
+constexpr Offset probe_points[] = {
+    {-probe_reach, -probe_reach},   // top-left
+    {probe_reach, -probe_reach},    // top-right
+    {-probe_reach, probe_reach},    // bottom-left
+    {probe_reach, probe_reach},     // bottom-right
+};
+
+// Truncating division puts points up to 39 px beyond the left or top edge into the edge
+// cell; the clamp does the same for every point beyond any edge, so no read leaves the grid.
+std::int64_t cell_index(std::int64_t position, std::int64_t count) {
+  const std::int64_t index = position / cell_size;
+  if (index < 0) return 0;
+  if (index >= count) return count - 1;
+  return index;
+}
+
+CellKind cell_at(std::int64_t x, std::int64_t y) {
+  return level_grid[cell_index(y, level_rows) * level_columns + cell_index(x, level_columns)];
+}
+
+}  // namespace
+
+std::int32_t probe_position(std::int32_t x, std::int32_t y) {
+  // Widened so that the offsets cannot overflow at the ends of the 32-bit range.
+  for (const Offset& point : probe_points) {
+    const CellKind kind = cell_at(std::int64_t{x} + point.dx, std::int64_t{y} + point.dy);
+    if (kind == Wall) return Wall;
+    if (kind == Goal) return Goal;
+  }
   return 0;
 }
 
-std::int32_t probe_path(std::int32_t, std::int32_t, std::int32_t, std::int32_t) {
-  return 0;
+std::int32_t probe_path(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1) {
+  // Bresenham's walk: the longer axis advances one pixel a step, the shorter one follows the
+  // nearest pixel of the straight line. 64-bit terms stay exact over the whole 32-bit range.
+  const std::int64_t dx = std::llabs(std::int64_t{x1} - x0);
+  const std::int64_t dy = -std::llabs(std::int64_t{y1} - y0);
+  const std::int64_t step_x = x0 < x1 ? 1 : -1;
+  const std::int64_t step_y = y0 < y1 ? 1 : -1;
+  std::int64_t error = dx + dy;
+  std::int64_t x = x0;
+  std::int64_t y = y0;
+  for (;;) {
+    const std::int32_t r = probe_position(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
+    if (r != 0 || (x == x1 && y == y1)) return r;
+    const std::int64_t doubled = 2 * error;
+    if (doubled >= dy) {
+      error += dy;
+      x += step_x;
+    }
+    if (doubled <= dx) {
+      error += dx;
+      y += step_y;
+    }
+  }
 }

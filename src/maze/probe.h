@@ -14,4 +14,6 @@ std::int32_t probe_position(std::int32_t x, std::int32_t y);
 // Probes every position along the straight segment from (x0, y0) to (x1, y1), one pixel
 // apart along the longer axis, in order, start and end included; the first position that
 // meets a wall or a goal decides, as a single probe would. 0 when the whole path is clear.
+// The game run tests the way of the pointer between two frames with it, so a fast flick
+// cannot cross a wall. No allocation; the cost grows with the length of the path.
 std::int32_t probe_path(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1);
