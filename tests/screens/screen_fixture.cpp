@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "maze/level.h"
 #include "shell/assets.h"
 #include "shell/startup.h"
 
@@ -142,15 +143,6 @@ void push_all(const std::vector<harness::Step>& steps) {
   }
 }
 
-std::string level_text(std::initializer_list<const char*> rows) {
-  std::string text;
-  for (const char* row : rows) {
-    text += row;
-    text += '\n';
-  }
-  return text;
-}
-
 void ScreenTest::SetUp() {
   data.write_bmp_filled("bcMenu.bmp", window_width, window_height, menu_background);
   write_button_sheet(data, "buttonsMenu.bmp", {menu_a_up, menu_a_down, menu_b_up, menu_b_down});
@@ -186,6 +178,13 @@ void ScreenTest::write_slides(Show show, const std::vector<int>& slide_numbers) 
       data.write_tga_filled(slide_name("end", n), slide_size, slide_size, ending_slide_colour(n));
     }
   }
+}
+
+void ScreenTest::write_levels(int count) const {
+  const std::string walls = "xxxxxxxxxxxxxxxx\n";
+  std::string text = walls + "xsbxxxxxxxxxxxxx\n";
+  for (int row = 2; row < level_rows; ++row) text += walls;
+  for (int n = 1; n <= count; ++n) data.write("level" + std::to_string(n) + ".txt", text);
 }
 
 std::vector<int> numbers(int first, int last) {

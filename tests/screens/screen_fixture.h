@@ -89,8 +89,12 @@ void push_all(const std::vector<harness::Step>& steps);
 enum class Show { Opening, Ending };
 std::vector<int> numbers(int first, int last);   // first, first + 1, ..., last
 
-// A level: 12 rows of 16 characters.
-std::string level_text(std::initializer_list<const char*> rows);
+// The fixture level: walls all round a start cell at column 1, row 1 with a goal right of it.
+// The attempt starts with a release on the start centre; a move right to level_goal_step
+// reaches the goal, a move up to level_wall_step touches the wall above.
+constexpr Point level_start_centre{60, 60};
+constexpr Point level_goal_step{70, 60};
+constexpr Point level_wall_step{60, 45};
 
 // The game's ten pictures written into a fresh Data folder and loaded, SDL up under the
 // dummy drivers, every record and the game's process-wide state as at program start.
@@ -100,6 +104,8 @@ class ScreenTest : public ::testing::Test {
   void TearDown() override;
   // Slides "Data/hardcoreNN.tga" or "Data/endNN.tga" in their colours; 100 gives a three-digit name.
   void write_slides(Show show, const std::vector<int>& slide_numbers) const;
+  // "Data/level1.txt" to "Data/levelN.txt", each the fixture level.
+  void write_levels(int count) const;
   harness::DataDir data;
 };
 
