@@ -1,6 +1,7 @@
 // The two slide shows: one algorithm, set apart only by the file-name prefix and what follows.
 #include "screens/slide_show.h"
 
+#include <cstddef>
 #include <cstdio>
 
 #include "maze/game_run.h"
@@ -16,6 +17,7 @@ constexpr int next_button_left = 250;
 constexpr int next_button_top = 430;
 constexpr int first_slide = 1;
 constexpr int slide_limit = 100;   // slides 01 to 99: no three-digit name is ever tried
+constexpr std::size_t slide_name_size = 32;   // the longer prefix, two digits, ".tga" and the NUL fit
 
 int next_button_frame() { return button_a_down ? 1 : 0; }
 
@@ -47,7 +49,7 @@ void release_slide() {
 // False when Esc ended the show.
 bool show_slides(const char* prefix) {
   for (int n = first_slide; n < slide_limit; ++n) {
-    char name[64];
+    char name[slide_name_size];
     std::snprintf(name, sizeof name, "%s%c%c.tga", prefix, digit_chars[n / 10], digit_chars[n % 10]);
     release_slide();
     slide_image = load_image(name);
