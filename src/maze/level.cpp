@@ -35,6 +35,9 @@ constexpr Uint32 default_green_mask = 0x0000FF00;
 constexpr Uint32 default_blue_mask = 0x000000FF;
 constexpr Uint32 default_alpha_mask = 0;
 constexpr int picture_depth = 32;
+constexpr Uint8 picture_key_red = 255;   // the images' colour key, magenta
+constexpr Uint8 picture_key_green = 0;
+constexpr Uint8 picture_key_blue = 255;
 
 constexpr int floor_frame = 0;
 constexpr int wall_frame = 1;
@@ -145,6 +148,18 @@ SDL_Surface* create_picture() {
                               format != nullptr ? format->Amask : default_alpha_mask);
 }
 
+// Keys the finished picture on magenta with run-length acceleration. Everything drawn into
+// it is keyed on magenta and it starts out black, so it never holds that colour and every
+// pixel still shows; but SDL then copies each row of it with memcpy (encoding the runs once,
+// at the first copy), where an unkeyed 640 × 480 surface goes through a copy loop about four
+// times slower: that copy is most of every frame of the game run.
+void key_picture(SDL_Surface* picture) {
+  if (picture != nullptr) {
+    SDL_SetColorKey(picture, SDL_SRCCOLORKEY | SDL_RLEACCEL,
+                    SDL_MapRGB(picture->format, picture_key_red, picture_key_green, picture_key_blue));
+  }
+}
+
 // Draws every cell's block and takes the last Start cell in row order as the start.
 void draw_cells(SDL_Surface* picture) {
   for (int row = 0; row < level_rows; ++row) {
@@ -175,5 +190,6 @@ bool load_level(const char* file_name) {
   // The creation is not tested: a missing picture simply draws nothing, in or out.
   level_picture = create_picture();
   draw_cells(level_picture);
+  key_picture(level_picture);
   return true;
 }

@@ -1,0 +1,59 @@
+// The doubles that let a benchmark drive the real screen loops frame by frame, without the sleep.
+//
+// orvandel_bench is linked with --wrap for the same calls as the test harness. SDL_Flip ends
+// one timed frame (it asks the benchmark's State whether to go on, and unwinds the screen
+// loop with FramesDone when it says no), SDL_Delay and the pointer, cursor and sound calls do
+// nothing, and SDL_PollEvent hands out whatever the benchmark's script says.
+#pragma once
+
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <functional>
+
+namespace bench {
+
+// Thrown out of the wrapped SDL_Flip once the benchmark has its iterations.
+struct FramesDone {};
+
+// The next poll's event: return true with the event filled in, or false for "nothing pending".
+using Script = std::function<bool(SDL_Event&)>;
+
+// Runs a screen function (which loops until FramesDone unwinds it) with one frame a
+// benchmark iteration: the frame before the first timed one warms every blit up.
+template <typename Screen>
+void run_frames(benchmark::State& state, const Script& script, Screen&& screen_function);
+
+// Pointer warps seen since the last reset: a moving frame of the game run makes none.
+extern int warps;
+
+// Internals of run_frames. frames_done is set when the State has all its iterations.
+extern benchmark::State* frame_state;
+extern Script poll_script;
+extern bool frames_done;
+
+template <typename Screen>
+void run_frames(benchmark::State& state, const Script& script, Screen&& screen_function) {
+  frame_state = &state;
+  poll_script = script;
+  frames_done = false;
+  warps = 0;
+  try {
+    screen_function();
+  } catch (const FramesDone&) {
+  }
+  frame_state = nullptr;
+  poll_script = nullptr;
+  if (!frames_done) {
+    // The screen returned by itself (content missing?): no frame of it can be measured.
+    state.SkipWithError("the screen returned before its frames were measured");
+    while (state.KeepRunning()) {
+    }
+  }
+}
+
+// A pointer-motion event at (x, y), which the menus and slide shows ignore.
+SDL_Event motion_event(int x, int y);
+SDL_Event mouse_up_event(int x, int y);
+
+}  // namespace bench
