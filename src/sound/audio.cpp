@@ -17,7 +17,7 @@ constexpr int play_once = 0;
 constexpr int loop_forever = -1;
 constexpr int any_voice = -1;
 
-// The theme, decoded on its first play and kept; null while it could not be loaded.
+// The theme that plays or played last, opened anew at every start; null when it could not be opened.
 Mix_Music* theme_sound = nullptr;
 
 // Effects by file name, each decoded on its first play and kept for the life of the
@@ -61,14 +61,14 @@ void play_theme() {
   if (!sound_engine) {
     return;
   }
-  if (theme_sound == nullptr) {
-    theme_sound = Mix_LoadMUS(theme_file);
-    if (theme_sound == nullptr) {
-      return;
-    }
+  // Only a fresh decoder begins at the start: SDL_mixer's MP3 decoder, halted and played
+  // again (or rewound), goes on with the part of the file it had already read ahead.
+  // Freeing the old one halts it; the theme is streamed from its file, never held whole.
+  Mix_FreeMusic(theme_sound);
+  theme_sound = Mix_LoadMUS(theme_file);
+  if (theme_sound != nullptr) {
+    Mix_PlayMusic(theme_sound, loop_forever);
   }
-  // Starting anew rewinds it: the theme always begins at its start.
-  Mix_PlayMusic(theme_sound, loop_forever);
 }
 
 void play_effect(const char* file) {

@@ -15,7 +15,8 @@ constexpr const char* win_file = "Data/win.wav";
 // game is silent.
 void create_sound_engine();
 
-// Plays "Data/theme.mp3" looped from its start, replacing the theme that played before.
+// Plays "Data/theme.mp3" looped from its start, replacing the theme that played before. The
+// file is opened anew at every start, so a theme missing now is silent until it is there.
 void play_theme();
 
 // Starts a WAV effect once and returns at once; effects may overlap each other and the
