@@ -10,6 +10,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 
 #include "maze/level.h"
 #include "screens/main_menu.h"
@@ -177,7 +178,31 @@ void start_game_display() {
     ASSERT_TRUE(init_system()) << SDL_GetError();
     started = true;
   }
+  for (SDL_Surface** slot : {&bcMenu, &buttonsMenu, &title, &buttonsPresent, &blocks, &player,
+                             &presentation, &lifes, &ann, &sound}) {
+    SDL_FreeSurface(*slot);   // the game loads once; tests reload, and must not leak
+    *slot = nullptr;
+  }
   load_assets();
+}
+
+Frame snapshot(SDL_Surface* surface) { return copy_frame(surface); }
+
+void end_child(int status) {
+  bool failed = false;
+  if (const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info()) {
+    const ::testing::TestResult* result = test->result();
+    for (int i = 0; i < result->total_part_count(); ++i) {
+      const ::testing::TestPartResult& part = result->GetTestPartResult(i);
+      if (part.failed()) {
+        failed = true;
+        std::fprintf(stderr, "%s:%d: %s\n", part.file_name() != nullptr ? part.file_name() : "?",
+                     part.line_number(), part.message());
+      }
+    }
+  }
+  std::fflush(stderr);
+  std::exit(failed ? 99 : status);
 }
 
 std::vector<Call> calls_of(Call::Kind kind) {
@@ -188,6 +213,24 @@ std::vector<Call> calls_of(Call::Kind kind) {
   return out;
 }
 
+namespace {
+
+// The folders of the DataDirs alive now. A death test's child ends through exit() from
+// inside the game, past every destructor, so the folders it still holds go at exit.
+std::vector<std::string>& live_data_dirs() {
+  static std::vector<std::string> roots;
+  return roots;
+}
+
+void remove_live_data_dirs() {
+  for (const std::string& root : live_data_dirs()) {
+    std::error_code ignored;
+    std::filesystem::remove_all(root, ignored);
+  }
+}
+
+}  // namespace
+
 DataDir::DataDir() {
   char cwd[4096];
   previous = getcwd(cwd, sizeof cwd) != nullptr ? cwd : ".";
@@ -196,12 +239,23 @@ DataDir::DataDir() {
   root = made != nullptr ? made : "";
   std::filesystem::create_directory(root + "/Data");
   if (chdir(root.c_str()) != 0) ADD_FAILURE() << "cannot enter " << root;
+  live_data_dirs();   // built before the handler is registered, so it outlives the handler's run
+  static const bool cleanup_registered = std::atexit(remove_live_data_dirs) == 0;
+  (void)cleanup_registered;
+  live_data_dirs().push_back(root);
 }
 
 DataDir::~DataDir() {
   if (chdir(previous.c_str()) != 0) std::perror("chdir");
   std::error_code ignored;
   std::filesystem::remove_all(root, ignored);
+  std::vector<std::string>& roots = live_data_dirs();
+  for (std::size_t i = 0; i < roots.size(); ++i) {
+    if (roots[i] == root) {
+      roots.erase(roots.begin() + static_cast<std::ptrdiff_t>(i));
+      break;
+    }
+  }
 }
 
 std::string DataDir::path(const std::string& name) const { return root + "/Data/" + name; }

@@ -80,14 +80,24 @@ bool run_until_spent(F&& f) {
 }
 
 // Brings SDL up under the dummy drivers with the 640×480×32 window (through the real
-// init_system, once per process) and loads the images from the current directory.
+// init_system, once per process) and loads the images from the current directory. The
+// images of an earlier call are freed first, so a test may reload as often as it likes.
 void start_game_display();
+
+// A copy of a surface's pixels as 0xRRGGBB values, as a presented frame is recorded.
+Frame snapshot(SDL_Surface* surface);
+
+// Ends the child process of a death test through exit() with `status`, or with status 99
+// after printing the child's failed checks to stderr (a child's own failures are otherwise
+// lost: the parent sees only its exit status and its stderr).
+[[noreturn]] void end_child(int status);
 
 // Sound calls of a kind (Theme, Effect, StopTheme) in order; Effect entries carry the file.
 std::vector<Call> calls_of(Call::Kind kind);
 
 // A temporary working directory holding a Data folder; the process works inside it while
-// the object lives and returns to the previous directory afterwards.
+// the object lives and returns to the previous directory afterwards. The folder is removed
+// with the object, or at exit when the process ends first (as a death test's child does).
 struct DataDir {
   DataDir();
   ~DataDir();
