@@ -1,0 +1,110 @@
+// Start-up: the window and its caption, the two ways start-up fails, and a game without Data.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "harness.h"
+#include "screens/main_menu.h"
+#include "shell/assets.h"
+#include "shell/startup.h"
+#include "sound/audio.h"
+
+namespace {
+
+TEST(StartUp, OpensTheCaptionedWindowAndTheMixer) {
+  harness::DataDir data;
+  harness::start_game_display();
+  ASSERT_NE(screen, nullptr);
+  EXPECT_EQ(screen, SDL_GetVideoSurface());
+  EXPECT_EQ(screen->w, 640);
+  EXPECT_EQ(screen->h, 480);
+  EXPECT_EQ(screen->format->BitsPerPixel, 32);
+  EXPECT_EQ(screen->flags & SDL_FULLSCREEN, 0u);
+  EXPECT_FALSE(fullscreen);
+  char* caption = nullptr;
+  char* icon_caption = nullptr;
+  SDL_WM_GetCaption(&caption, &icon_caption);
+  ASSERT_NE(caption, nullptr);
+  EXPECT_STREQ(caption, "Orvandel");
+  EXPECT_EQ(icon_caption, nullptr);
+  EXPECT_TRUE(sound_engine) << "the dummy audio driver is a usable device";
+}
+
+// The real game binary, started where SDL cannot come up: status 1, and not a word on
+// stdout or stderr (the game shows no message).
+struct NoMediaCase {
+  const char* name;
+  const char* environment;
+};
+
+class StartUpFailure : public ::testing::TestWithParam<NoMediaCase> {};
+
+TEST_P(StartUpFailure, GameBinaryEndsWithStatus1AndSaysNothing) {
+  harness::DataDir data;   // an empty Data, so nothing but SDL can be at fault
+  const std::string output = data.root + "/output.txt";
+  const std::string command = std::string("env ") + GetParam().environment + " '" + ORVANDEL_BINARY_DIR +
+                              "/orvandel' >'" + output + "' 2>&1";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status)) << "raw status " << status;
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  std::ifstream in(output);
+  std::stringstream said;
+  said << in.rdbuf();
+  EXPECT_EQ(said.str(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StartUpFailure,
+    ::testing::Values(NoMediaCase{"UnknownVideoDriver", "SDL_VIDEODRIVER=nosuchdriver"},
+                      NoMediaCase{"X11WithoutADisplay", "SDL_VIDEODRIVER=x11 DISPLAY=:4711"}),
+    [](const ::testing::TestParamInfo<NoMediaCase>& info) { return std::string(info.param.name); });
+
+// SDL comes up but refuses the 640×480×32 window: init_system reports failure (main then
+// returns 1), no video surface exists, and start-up went no further than the window.
+TEST(StartUpDeathTest, RefusedWindowStopsStartUp) {
+  EXPECT_EXIT(
+      {
+        harness::video_mode_failures = 1;
+        const bool up = init_system();
+        EXPECT_FALSE(up);
+        EXPECT_EQ(screen, nullptr);
+        EXPECT_EQ(SDL_GetVideoSurface(), nullptr);
+        EXPECT_FALSE(sound_engine) << "the sound engine comes after the window";
+        const auto modes = harness::calls_of(harness::Call::SetVideoMode);
+        EXPECT_EQ(modes.size(), 1u);
+        EXPECT_TRUE(!modes.empty() && modes[0].x == 0) << "the first mode is a plain window";
+        harness::end_child(up ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(1), "");
+}
+
+// Without any image the game still starts and its title menu runs frame after frame.
+class MissingData : public ::testing::TestWithParam<bool> {};
+
+TEST_P(MissingData, GameStillStartsAndRuns) {
+  harness::DataDir data;
+  if (!GetParam()) std::filesystem::remove_all(data.root + "/Data");
+  harness::start_game_display();
+  for (SDL_Surface* image : {bcMenu, buttonsMenu, title, buttonsPresent, blocks, player, presentation, lifes, ann, sound}) {
+    EXPECT_EQ(image, nullptr);
+  }
+  EXPECT_EQ(button_frames[3].y, 90) << "the frame tables are filled all the same";
+  harness::reset();
+  harness::reset_game_state();
+  harness::idle(3);
+  EXPECT_TRUE(harness::run_until_spent([] { run_main_menu(); }));
+  EXPECT_EQ(harness::presented, 3);
+  harness::reset();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MissingData, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "EmptyDataFolder" : "NoDataFolder");
+                         });
+
+}  // namespace
