@@ -1,0 +1,315 @@
+// Builds the desktop icon from the generated content: a corner of a maze made of the game's own
+// blocks with the player sprite on it, written as RGBA PNG files of the sizes asked for.
+//
+//   orvandel-make-icon BLOCKS.bmp PLAYER.bmp OUT_DIR SIZE...
+//
+// writes OUT_DIR/SIZExSIZE/apps/orvandel.png for each SIZE (16..512), the layout of an icon theme.
+// Exit status 0 on success; 1 with a message on any bad argument, unreadable or unexpected
+// picture, or failed write (a partly written file is removed).
+#include <SDL.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+constexpr int block = 40;             // a block of blocks.bmp is 40 × 40, floor, wall, goal in a row
+constexpr int floor_frame = 0;
+constexpr int wall_frame = 1;
+constexpr int goal_frame = 2;
+constexpr int grid = 3;               // the icon shows 3 × 3 blocks
+constexpr int canvas = grid * block;  // composed at the game's own scale, then resampled
+constexpr int min_size = 16;
+constexpr int max_size = 512;
+
+// The corner of maze shown: the player stands in the middle of a bend that leads to the goal.
+constexpr int layout[grid][grid] = {
+    {wall_frame, wall_frame, goal_frame},
+    {floor_frame, floor_frame, floor_frame},
+    {wall_frame, floor_frame, wall_frame},
+};
+
+struct Rgba {
+  float r, g, b, a;   // straight (not premultiplied) colour, 0..255; a 0..1
+};
+
+class Image {
+ public:
+  Image(int w, int h) : w_(w), h_(h), px_(static_cast<std::size_t>(w) * h, Rgba{0, 0, 0, 0}) {}
+  int width() const { return w_; }
+  int height() const { return h_; }
+  Rgba& at(int x, int y) { return px_[static_cast<std::size_t>(y) * w_ + x]; }
+  const Rgba& at(int x, int y) const { return px_[static_cast<std::size_t>(y) * w_ + x]; }
+
+ private:
+  int w_, h_;
+  std::vector<Rgba> px_;
+};
+
+[[noreturn]] void fail(const std::string& message) { throw std::runtime_error(message); }
+
+Uint32 read_pixel(const SDL_Surface* s, int x, int y) {
+  const Uint8* p = static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * s->format->BytesPerPixel;
+  switch (s->format->BytesPerPixel) {
+    case 1: return *p;
+    case 2: { Uint16 v; std::memcpy(&v, p, 2); return v; }
+    case 3:
+      return SDL_BYTEORDER == SDL_BIG_ENDIAN ? (Uint32(p[0]) << 16 | Uint32(p[1]) << 8 | p[2])
+                                             : (Uint32(p[2]) << 16 | Uint32(p[1]) << 8 | p[0]);
+    default: { Uint32 v; std::memcpy(&v, p, 4); return v; }
+  }
+}
+
+// A BMP as straight RGBA; exact magenta, the game's transparency key, becomes transparent.
+Image load_bmp(const std::string& path) {
+  SDL_Surface* s = SDL_LoadBMP(path.c_str());
+  if (s == nullptr) fail("cannot read " + path + ": " + SDL_GetError());
+  Image img(s->w, s->h);
+  if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
+  for (int y = 0; y < s->h; ++y) {
+    for (int x = 0; x < s->w; ++x) {
+      Uint8 r, g, b;
+      SDL_GetRGB(read_pixel(s, x, y), s->format, &r, &g, &b);
+      const bool key = r == 255 && g == 0 && b == 255;
+      img.at(x, y) = key ? Rgba{0, 0, 0, 0} : Rgba{float(r), float(g), float(b), 1.0f};
+    }
+  }
+  if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+  SDL_FreeSurface(s);
+  return img;
+}
+
+// Draws the w × h part of src at (sx, sy) over dst at (dx, dy) ("over" compositing).
+void draw(Image& dst, const Image& src, int sx, int sy, int w, int h, int dx, int dy) {
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const int tx = dx + x, ty = dy + y;
+      if (tx < 0 || ty < 0 || tx >= dst.width() || ty >= dst.height()) continue;
+      const Rgba& s = src.at(sx + x, sy + y);
+      Rgba& d = dst.at(tx, ty);
+      const float a = s.a + d.a * (1 - s.a);
+      if (a <= 0) continue;
+      d.r = (s.r * s.a + d.r * d.a * (1 - s.a)) / a;
+      d.g = (s.g * s.a + d.g * d.a * (1 - s.a)) / a;
+      d.b = (s.b * s.a + d.b * d.a * (1 - s.a)) / a;
+      d.a = a;
+    }
+  }
+}
+
+Image compose(const Image& blocks, const Image& player) {
+  if (blocks.width() < 3 * block || blocks.height() < block) {
+    fail("the block sheet is " + std::to_string(blocks.width()) + " x " + std::to_string(blocks.height()) +
+         ", smaller than three 40 x 40 blocks");
+  }
+  if (player.width() > block || player.height() > block || player.width() < 1 || player.height() < 1) {
+    fail("the player sprite is " + std::to_string(player.width()) + " x " + std::to_string(player.height()) +
+         ", not within one 40 x 40 block");
+  }
+  Image img(canvas, canvas);
+  for (int row = 0; row < grid; ++row) {
+    for (int col = 0; col < grid; ++col) {
+      draw(img, blocks, layout[row][col] * block, 0, block, block, col * block, row * block);
+    }
+  }
+  // The sprite centred on the middle block, where the player stands.
+  draw(img, player, 0, 0, player.width(), player.height(), (canvas - player.width()) / 2,
+       (canvas - player.height()) / 2);
+  return img;
+}
+
+// Area-weighted resampling (each target pixel averages the source area it covers, weighted by
+// alpha), which also serves as a smooth magnification for sizes above the composed one.
+Image resample(const Image& src, int size) {
+  Image out(size, size);
+  const double k = double(src.width()) / size;
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x) {
+      const double x0 = x * k, x1 = (x + 1) * k, y0 = y * k, y1 = (y + 1) * k;
+      double r = 0, g = 0, b = 0, a = 0, area = 0;
+      for (int sy = int(y0); sy < std::min(int(std::ceil(y1)), src.height()); ++sy) {
+        const double wy = std::min(y1, sy + 1.0) - std::max(y0, double(sy));
+        for (int sx = int(x0); sx < std::min(int(std::ceil(x1)), src.width()); ++sx) {
+          const double w = wy * (std::min(x1, sx + 1.0) - std::max(x0, double(sx)));
+          if (w <= 0) continue;
+          const Rgba& p = src.at(sx, sy);
+          r += p.r * p.a * w;
+          g += p.g * p.a * w;
+          b += p.b * p.a * w;
+          a += p.a * w;
+          area += w;
+        }
+      }
+      Rgba& o = out.at(x, y);
+      if (a > 0) o = Rgba{float(r / a), float(g / a), float(b / a), float(a / area)};
+    }
+  }
+  return out;
+}
+
+// Rounds the corners (radius a tenth of the size), antialiased over one pixel.
+void round_corners(Image& img) {
+  const int n = img.width();
+  const float radius = std::max(2.0f, n / 10.0f);
+  for (int y = 0; y < n; ++y) {
+    for (int x = 0; x < n; ++x) {
+      const float px = x + 0.5f, py = y + 0.5f;
+      const float cx = std::clamp(px, radius, n - radius), cy = std::clamp(py, radius, n - radius);
+      const float d = std::hypot(px - cx, py - cy) - radius;   // > 0 outside the rounded square
+      const float cover = std::clamp(0.5f - d, 0.0f, 1.0f);
+      img.at(x, y).a *= cover;
+    }
+  }
+}
+
+// ---- a minimal PNG writer: 8-bit RGBA, no filtering, stored (uncompressed) deflate blocks ----
+
+std::uint32_t crc32(const std::uint8_t* data, std::size_t n, std::uint32_t crc = 0) {
+  static const std::array<std::uint32_t, 256> table = [] {
+    std::array<std::uint32_t, 256> t{};
+    for (std::uint32_t i = 0; i < 256; ++i) {
+      std::uint32_t c = i;
+      for (int j = 0; j < 8; ++j) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      t[i] = c;
+    }
+    return t;
+  }();
+  crc = ~crc;
+  for (std::size_t i = 0; i < n; ++i) crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
+  return ~crc;
+}
+
+void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(std::uint8_t(v >> shift));
+}
+
+void chunk(std::vector<std::uint8_t>& out, const char type[4], const std::vector<std::uint8_t>& data) {
+  put32(out, std::uint32_t(data.size()));
+  const std::size_t start = out.size();
+  out.insert(out.end(), type, type + 4);
+  out.insert(out.end(), data.begin(), data.end());
+  put32(out, crc32(out.data() + start, out.size() - start));
+}
+
+std::vector<std::uint8_t> encode_png(const Image& img) {
+  std::vector<std::uint8_t> raw;   // each row: filter type 0, then RGBA bytes
+  for (int y = 0; y < img.height(); ++y) {
+    raw.push_back(0);
+    for (int x = 0; x < img.width(); ++x) {
+      const Rgba& p = img.at(x, y);
+      auto byte = [](float v) { return std::uint8_t(std::lround(std::clamp(v, 0.0f, 255.0f))); };
+      const std::uint8_t alpha = byte(p.a * 255.0f);
+      raw.push_back(alpha ? byte(p.r) : 0);
+      raw.push_back(alpha ? byte(p.g) : 0);
+      raw.push_back(alpha ? byte(p.b) : 0);
+      raw.push_back(alpha);
+    }
+  }
+  std::vector<std::uint8_t> z = {0x78, 0x01};   // zlib header: deflate, 32 KiB window, no dictionary
+  for (std::size_t pos = 0; pos < raw.size() || pos == 0;) {
+    const std::size_t n = std::min<std::size_t>(65535, raw.size() - pos);
+    const bool last = pos + n == raw.size();
+    z.push_back(last ? 1 : 0);
+    z.push_back(std::uint8_t(n));
+    z.push_back(std::uint8_t(n >> 8));
+    z.push_back(std::uint8_t(~n));
+    z.push_back(std::uint8_t(~n >> 8));
+    z.insert(z.end(), raw.begin() + pos, raw.begin() + pos + n);
+    pos += n;
+    if (last) break;
+  }
+  std::uint32_t s1 = 1, s2 = 0;   // Adler-32 of the uncompressed bytes
+  for (std::uint8_t b : raw) {
+    s1 = (s1 + b) % 65521;
+    s2 = (s2 + s1) % 65521;
+  }
+  put32(z, (s2 << 16) | s1);
+
+  std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  std::vector<std::uint8_t> ihdr;
+  put32(ihdr, std::uint32_t(img.width()));
+  put32(ihdr, std::uint32_t(img.height()));
+  ihdr.insert(ihdr.end(), {8, 6, 0, 0, 0});   // 8 bits, RGBA, deflate, adaptive filters, no interlace
+  chunk(png, "IHDR", ihdr);
+  chunk(png, "IDAT", z);
+  chunk(png, "IEND", {});
+  return png;
+}
+
+// Creates a folder and any missing parents (as mkdir -p).
+void make_dirs(const std::string& path) {
+  for (std::size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
+    const std::string part = path.substr(0, end);
+    struct stat st;
+    if (!part.empty() && mkdir(part.c_str(), 0755) != 0 &&
+        !(errno == EEXIST && stat(part.c_str(), &st) == 0 && S_ISDIR(st.st_mode))) {
+      fail("cannot create " + part + ": " + std::strerror(errno));
+    }
+    if (end == std::string::npos) break;
+  }
+}
+
+bool same_bytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return false;
+  std::vector<std::uint8_t> old(bytes.size() + 1);
+  const std::size_t n = std::fread(old.data(), 1, old.size(), f);
+  std::fclose(f);
+  return n == bytes.size() && std::equal(bytes.begin(), bytes.end(), old.begin());
+}
+
+// Leaves a file that already holds these bytes untouched, so a rebuild installs nothing anew.
+void write_file(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+  if (same_bytes(path, bytes)) return;
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) fail("cannot write " + path + ": " + std::strerror(errno));
+  const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  if (std::fclose(f) != 0 || !ok) {
+    std::remove(path.c_str());
+    fail("cannot write " + path);
+  }
+}
+
+int parse_size(const char* text) {
+  char* end = nullptr;
+  errno = 0;
+  const long v = std::strtol(text, &end, 10);
+  if (errno != 0 || end == text || *end != '\0' || v < min_size || v > max_size) {
+    fail(std::string("bad icon size '") + text + "' (expected " + std::to_string(min_size) + ".." +
+         std::to_string(max_size) + ")");
+  }
+  return int(v);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    if (argc < 5) fail("usage: orvandel-make-icon BLOCKS.bmp PLAYER.bmp OUT_DIR SIZE...");
+    std::vector<int> sizes;
+    for (int i = 4; i < argc; ++i) sizes.push_back(parse_size(argv[i]));
+    const Image icon = compose(load_bmp(argv[1]), load_bmp(argv[2]));
+    const std::string out = argv[3];
+    for (int size : sizes) {
+      Image img = resample(icon, size);
+      round_corners(img);
+      const std::string dir = out + "/" + std::to_string(size) + "x" + std::to_string(size);
+      make_dirs(dir + "/apps");
+      write_file(dir + "/apps/orvandel.png", encode_png(img));
+    }
+    return 0;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "orvandel-make-icon: %s\n", e.what());
+    return 1;
+  }
+}
