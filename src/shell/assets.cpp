@@ -2,6 +2,13 @@
 #include "shell/assets.h"
 
 #include <SDL_image.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstring>
 
 SDL_Surface* bcMenu = nullptr;
 SDL_Surface* buttonsMenu = nullptr;
@@ -53,9 +60,81 @@ SDL_Rect frame_rect(int x, int y, int width, int height) {
   return rect;
 }
 
+// The largest picture accepted on either axis; the game's own are at most 640 × 480. A few
+// header bytes can claim a picture of gigabytes, which the image library would allocate and
+// convert (seconds of work, and a 300-byte file holding the memory of a whole machine).
+constexpr std::int64_t max_image_side = 4096;
+
+constexpr std::uint64_t bmp_file_header = 14;
+constexpr std::uint32_t os2_info_header = 12;      // 16-bit width and height
+constexpr std::uint64_t windows_info_header = 40;  // what the library reads of every other form
+constexpr std::uint32_t bmp_bitfields = 3;         // compression whose colour masks follow those 40 bytes
+constexpr std::uint64_t bmp_mask_bytes = 12;
+constexpr std::uint64_t tga_header = 18;
+
+std::uint32_t little_endian(const unsigned char* bytes, int count) {
+  std::uint32_t value = 0;
+  for (int i = count - 1; i >= 0; --i) value = (value << 8) | bytes[i];
+  return value;
+}
+
+// Checks a file before the image library reads it, the way the library will read it: as TGA
+// when its name ends in ".tga" (TGA has no signature), else as BMP when it starts with "BM".
+// True when its header is whole and claims a size of 1 to max_image_side on each axis. Only a
+// regular file passes (a pipe would keep the open waiting), and no other format: the game's
+// pictures are BMP and TGA, and only their headers are checked here. A whole header also
+// keeps the library from reading past a short file's end into values it never set.
+bool header_fits(const char* path) {
+  const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    return false;
+  }
+  struct stat info;
+  unsigned char head[34] = {};   // up to the end of a BMP's compression field
+  const bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  const ssize_t got = regular ? read(fd, head, sizeof head) : -1;
+  close(fd);
+  const std::uint64_t size = regular ? static_cast<std::uint64_t>(info.st_size) : 0;
+  if (got < 0 || static_cast<std::uint64_t>(got) != (size < sizeof head ? size : sizeof head)) {
+    return false;   // not a regular file, or it changed under us: head must be its first bytes
+  }
+  std::int64_t width = 0;
+  std::int64_t height = 0;
+  const char* dot = std::strrchr(path, '.');
+  if (dot != nullptr && strcasecmp(dot, ".tga") == 0) {
+    if (size < tga_header) {
+      return false;
+    }
+    width = little_endian(head + 12, 2);
+    height = little_endian(head + 14, 2);
+  } else {
+    if (size < bmp_file_header + os2_info_header || head[0] != 'B' || head[1] != 'M') {
+      return false;
+    }
+    const std::uint32_t info_size = little_endian(head + 14, 4);
+    std::uint64_t info_read = os2_info_header;
+    if (info_size == os2_info_header) {
+      width = little_endian(head + 18, 2);
+      height = little_endian(head + 20, 2);
+    } else {
+      width = static_cast<std::int32_t>(little_endian(head + 18, 4));
+      height = static_cast<std::int32_t>(little_endian(head + 22, 4));
+      height = height < 0 ? -height : height;   // a negative height stores the rows top first
+      info_read = windows_info_header + (little_endian(head + 30, 4) == bmp_bitfields ? bmp_mask_bytes : 0);
+    }
+    if (size < bmp_file_header + (info_size > info_read ? info_size : info_read)) {
+      return false;
+    }
+  }
+  return width >= 1 && width <= max_image_side && height >= 1 && height <= max_image_side;
+}
+
 }  // namespace
 
 SDL_Surface* load_image(const char* path) {
+  if (!header_fits(path)) {
+    return nullptr;
+  }
   SDL_Surface* loaded = IMG_Load(path);
   if (loaded == nullptr) {
     return nullptr;

@@ -1,0 +1,194 @@
+// Bad picture files, each as a menu picture and as a slide in the middle of a show, through the real screens.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+#include "robust_fixture.h"
+#include "screens/main_menu.h"
+#include "screens/slide_show.h"
+#include "shell/assets.h"
+
+namespace {
+
+using robust::Point;
+
+enum class Outcome {
+  Refused,          // load_image gives null: the picture is not drawn, a slide ends its show
+  Loads,            // a good picture that must keep loading
+  LibraryDecides,   // damaged pixels the image library may still accept; only no harm is expected
+};
+
+struct ImageCase {
+  const char* name;
+  bool tga;   // the file is named .tga (read as TGA by its name), else .bmp
+  std::function<void(const harness::DataDir&, const std::string&)> make;
+  Outcome outcome;
+};
+
+std::function<void(const harness::DataDir&, const std::string&)> bytes(std::string content) {
+  return [content](const harness::DataDir& data, const std::string& name) { data.write(name, content); };
+}
+
+// A folder or a pipe under the file's name, in place of the good file the fixture wrote.
+void make_folder(const harness::DataDir& data, const std::string& name) {
+  std::remove(data.path(name).c_str());
+  mkdir(data.path(name).c_str(), 0755);
+}
+
+void make_pipe(const harness::DataDir& data, const std::string& name) {
+  std::remove(data.path(name).c_str());
+  mkfifo(data.path(name).c_str(), 0644);
+}
+
+std::string cut(const std::string& s, std::size_t length) { return s.substr(0, length); }
+
+std::string with_tail(std::string header, std::size_t tail) { return header + std::string(tail, '\x55'); }
+
+std::string wrong_magic() {
+  std::string b = robust::bmp_bytes(16, 16, 0x808080);
+  b[0] = 'X';
+  b[1] = 'Y';
+  return b;
+}
+
+std::string top_down_bmp() {
+  std::string b = robust::bmp_bytes(16, 16, 0x808080);
+  const std::int32_t up = -16;
+  for (int i = 0; i < 4; ++i) b[22 + i] = static_cast<char>((static_cast<std::uint32_t>(up) >> (8 * i)) & 0xFF);
+  return b;
+}
+
+// Run-length packets of 128 pixels each into a picture of 16 pixels.
+std::string overrunning_rle_tga() {
+  constexpr int run_length_true_colour = 10;
+  std::string b = robust::tga_header(run_length_true_colour, 4, 4, 24);
+  for (int i = 0; i < 8; ++i) b += std::string("\xFF\x10\x20\x30", 4);
+  return b;
+}
+
+const std::vector<ImageCase> image_cases = {
+    {"ZeroByteBmp", false, bytes(""), Outcome::Refused},
+    {"ZeroByteTga", true, bytes(""), Outcome::Refused},
+    {"BmpCutInItsHeader", false, bytes(cut(robust::bmp_bytes(64, 64, 0x808080), 20)), Outcome::Refused},
+    {"BmpCutInItsPixels", false, bytes(cut(robust::bmp_bytes(64, 64, 0x808080), 54 + 64 * 64 * 3 / 2)), Outcome::Refused},
+    {"TgaCutInItsHeader", true, bytes(cut(robust::tga_bytes(64, 64, 0x808080), 10)), Outcome::Refused},
+    {"TgaCutInItsPixels", true, bytes(cut(robust::tga_bytes(64, 64, 0x808080), 18 + 64 * 64 * 3 / 2)),
+     Outcome::LibraryDecides},
+    {"BmpWithWrongMagic", false, bytes(wrong_magic()), Outcome::Refused},
+    {"TgaOfUnknownImageType", true, bytes(with_tail(robust::tga_header(77, 16, 16, 24), 16 * 16 * 3)), Outcome::Refused},
+    {"BmpClaiming65535Squared", false, bytes(with_tail(robust::bmp_header(65535, 65535, 24), 300)), Outcome::Refused},
+    {"TgaClaiming65535Squared", true, bytes(with_tail(robust::tga_header(2, 65535, 65535, 32), 300)), Outcome::Refused},
+    // 300 bytes that the image library would take for a 1 GB picture, to be converted in seconds.
+    {"TgaClaiming16383Squared", true, bytes(with_tail(robust::tga_header(2, 16383, 16383, 32), 300)), Outcome::Refused},
+    {"TgaOnePixelWiderThanAllowed", true, bytes(robust::tga_bytes(4097, 1, 0x808080)), Outcome::Refused},
+    {"TgaAsWideAsAllowed", true, bytes(robust::tga_bytes(4096, 1, 0x808080)), Outcome::Loads},
+    {"BmpWithNegativeWidth", false, bytes(with_tail(robust::bmp_header(-16, 16, 24), 16 * 16 * 3)), Outcome::Refused},
+    {"TopDownBmp", false, bytes(top_down_bmp()), Outcome::Loads},
+    {"RunLengthTgaOverrunningItsPicture", true, bytes(overrunning_rle_tga()), Outcome::LibraryDecides},
+    {"BmpClaimingFourBillionColours", false, bytes(with_tail(robust::bmp_header(8, 8, 8, 0xFFFFFFFF), 1024)),
+     Outcome::LibraryDecides},
+    {"BmpWhosePixelsStartPastItsEnd", false, bytes(with_tail(robust::bmp_header(8, 8, 24, 0, 0x7FFFFFFF), 256)),
+     Outcome::Refused},
+    {"DirectoryAsBmp", false, make_folder, Outcome::Refused},
+    {"DirectoryAsTga", true, make_folder, Outcome::Refused},
+    // A pipe nobody writes to: opening it as a file would wait for ever.
+    {"NamedPipeAsBmp", false, make_pipe, Outcome::Refused},
+    {"NamedPipeAsTga", true, make_pipe, Outcome::Refused},
+};
+
+std::vector<ImageCase> tga_cases() {
+  std::vector<ImageCase> out;
+  for (const ImageCase& c : image_cases) {
+    if (c.tga) out.push_back(c);
+  }
+  return out;
+}
+
+void PrintTo(const ImageCase& c, std::ostream* os) { *os << c.name; }
+
+class BadImage : public ::testing::TestWithParam<ImageCase> {
+ protected:
+  void SetUp() override {
+    robust::write_images(data);
+    robust::fresh_start();
+  }
+  harness::DataDir data;
+};
+
+std::uint32_t pixel(const harness::Frame& frame, Point p) { return frame.at(p.x, p.y); }
+
+// As the main menu's background (BMP) or title (TGA): a refused picture leaves what lay
+// beneath it, and every other picture of the frame is drawn as usual.
+TEST_P(BadImage, AsAMenuPicture) {
+  const ImageCase& c = GetParam();
+  const std::string file = c.tga ? "title.tga" : "bcMenu.bmp";
+  SDL_Surface* const& slot = c.tga ? title : bcMenu;
+  c.make(data, file);
+  harness::start_game_display();
+  robust::paint_marker();
+  harness::idle(2);
+  ASSERT_TRUE(harness::run_until_spent([] { run_main_menu(); }));
+  ASSERT_EQ(harness::presented, 2);
+  const harness::Frame& frame = harness::frames.back();
+  EXPECT_EQ(pixel(frame, robust::icon_pixel), robust::icon_on_colour);
+
+  switch (c.outcome) {
+    case Outcome::Refused:
+      EXPECT_EQ(slot, nullptr);
+      if (c.tga) {
+        EXPECT_EQ(pixel(frame, robust::background_pixel), robust::menu_colour);
+        EXPECT_EQ(pixel(frame, robust::title_pixel), robust::menu_colour);
+      } else {
+        EXPECT_EQ(pixel(frame, robust::background_pixel), robust::marker);
+        EXPECT_EQ(pixel(frame, robust::title_pixel), robust::title_colour);
+      }
+      break;
+    case Outcome::Loads:
+      ASSERT_NE(slot, nullptr);
+      EXPECT_EQ(slot->format->BitsPerPixel, 32);
+      break;
+    case Outcome::LibraryDecides:
+      if (slot != nullptr) {
+        EXPECT_LE(slot->w, 4096);
+        EXPECT_LE(slot->h, 4096);
+      }
+      break;
+  }
+}
+
+// As slide 02 of three: a refused slide ends the show there, and the game run follows
+// (with no level files, straight into an ending show that has no slides either).
+class BadSlide : public BadImage {};
+
+TEST_P(BadSlide, InTheMiddleOfAShow) {
+  const ImageCase& c = GetParam();
+  robust::write_slides(data, "hardcore", 3, robust::opening_colour);
+  c.make(data, "hardcore02.tga");
+  harness::start_game_display();
+  harness::idle();
+  harness::click(robust::mode_go.x, robust::mode_go.y);
+  const bool spent = harness::run_until_spent([] { run_intro_slides(); });
+  if (c.outcome == Outcome::Refused) {
+    EXPECT_FALSE(spent) << "the show waited on the refused slide";
+    EXPECT_EQ(slide_image, nullptr);
+    EXPECT_EQ(robust::screens_shown(), "opening");
+    EXPECT_EQ(harness::presented, 3);
+    EXPECT_EQ(robust::sounds_played(), "nextStage");
+  } else if (c.outcome == Outcome::Loads) {
+    EXPECT_TRUE(spent) << "the show ended at a good slide";
+  }
+  harness::reset_game_state();
+}
+
+std::string case_name(const ::testing::TestParamInfo<ImageCase>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(Robustness, BadImage, ::testing::ValuesIn(image_cases), case_name);
+INSTANTIATE_TEST_SUITE_P(Robustness, BadSlide, ::testing::ValuesIn(tga_cases()), case_name);
+
+}  // namespace
