@@ -1,0 +1,586 @@
+"""Plays the real game in a real X window and judges it by its pixels and exit status.
+
+Run by run_e2e.sh inside a private Xvfb: `e2e.py BUILD_DIR SHOTS_DIR [DOCS_DIR]`.
+Each step either passes ("ok N - what") or stops the run with a message that names the
+step and the pixel it expected. Expected frames come from the build's own Data files.
+"""
+
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+import frames
+from frames import Content
+from xsession import Session, wait_for
+
+FRAME_TIMEOUT = 5.0      # seconds a drawn frame may take to appear
+START_TIMEOUT = 15.0     # seconds for the window to appear
+EXIT_TIMEOUT = 5.0       # seconds for the process to end after an exit action
+
+# Centres of the boxes the player clicks.
+TITLE_PLAY = (151, 365)
+TITLE_EXIT = (151, 395)
+TITLE_SOUND = (628, 458)
+MODE_START = (301, 445)      # button A: the game at once
+MODE_SHOW = (71, 445)        # button B: the opening show first
+NEXT_SLIDE = (301, 445)
+OUTSIDE = (400, 300)         # in the window, in no box
+
+
+class Failure(Exception):
+    pass
+
+
+def hexrgb(p):
+    return "#%02x%02x%02x" % tuple(p)
+
+
+class Game:
+    """One process of the game, started as the README starts it: in the build folder."""
+
+    def __init__(self, run, audio="dummy"):
+        self.run, self.x = run, run.x
+        self.log_path = os.path.join(run.shots, "game-%d.log" % run.next_game())
+        self.log = open(self.log_path, "wb")
+        env = dict(os.environ, SDL_AUDIODRIVER=audio)
+        self.proc = subprocess.Popen(["./orvandel"], cwd=run.build, env=env,
+                                     stdin=subprocess.DEVNULL, stdout=self.log, stderr=self.log)
+        run.games.append(self)
+        self.window = wait_for(lambda: self.alive() and self.x.find_window(), START_TIMEOUT)
+        if not self.window:
+            raise Failure("no mapped window named \"Orvandel\" within %.0f s (%s; log %s)"
+                          % (START_TIMEOUT, self.state(), self.log_path))
+        self.fullscreen = False
+        self.track_window()
+
+    def alive(self):
+        return self.proc.poll() is None
+
+    def state(self):
+        code = self.proc.poll()
+        return "still running" if code is None else "exited with status %d" % code
+
+    def track_window(self):
+        """Where the 640x480 picture is on the screen: the named window, or in full screen
+        the centre of SDL's screen-sized window (the named one stays mapped beneath)."""
+        if self.fullscreen:
+            fs = self.x.fullscreen_window()
+            if fs is None:
+                raise Failure("no full-screen window is mapped")
+            fx, fy, fw, fh = self.x.geometry(fs)
+            self.origin = (fx + (fw - frames.WIDTH) // 2, fy + (fh - frames.HEIGHT) // 2)
+        else:
+            x, y, w, h = self.x.geometry(self.window)
+            self.origin = (x, y)
+        return self.origin
+
+    def at(self, x, y):
+        return self.origin[0] + x, self.origin[1] + y
+
+    def capture(self):
+        return self.x.capture(*self.origin)
+
+    def expect(self, frame, what, timeout=FRAME_TIMEOUT):
+        """Waits until the picture shows `frame` (every pixel the game is known to draw)."""
+        last = [None, None]
+
+        def matches():
+            if not self.alive():
+                return "dead"
+            cap = self.capture()
+            last[0], last[1] = cap, cap.mismatch(frame)
+            return last[1] is None
+
+        got = wait_for(matches, timeout)
+        if got is True:
+            return
+        if got == "dead":
+            raise Failure("the game %s while waiting for %s (log %s)" % (self.state(), what, self.log_path))
+        cap, (count, x, y) = last
+        base = os.path.join(self.run.shots, "FAILED-%02d" % (self.run.passed + 1))
+        cap.save_ppm(base + "-actual.ppm")
+        save_expected(frame, base + "-expected.ppm")
+        raise Failure("%s: pixel (%d, %d) expected %s (%s), got %s; %d pixels differ after %.0f s "
+                      "(saved %s-actual/expected.ppm)"
+                      % (what, x, y, hexrgb(frame.pixel(x, y)), frame.layer[y * frames.WIDTH + x],
+                         hexrgb(cap.pixel(x, y)), count, timeout, base))
+
+    def expect_pointer(self, x, y, what, timeout=FRAME_TIMEOUT):
+        want = self.at(x, y)
+        if not wait_for(lambda: self.x.pointer() == want, timeout):
+            raise Failure("%s: pointer expected at %s of the picture, it is at %s"
+                          % (what, (x, y), tuple(a - b for a, b in zip(self.x.pointer(), self.origin))))
+
+    def expect_cursor(self, visible, what):
+        if not wait_for(lambda: self.x.cursor_visible() == visible, FRAME_TIMEOUT):
+            raise Failure("%s: the mouse cursor should be %s" % (what, "shown" if visible else "hidden"))
+
+    def expect_exit(self, what, status=1):
+        try:
+            code = self.proc.wait(EXIT_TIMEOUT)
+        except subprocess.TimeoutExpired:
+            raise Failure("%s: the game still runs %.0f s later" % (what, EXIT_TIMEOUT))
+        if code != status:
+            raise Failure("%s: exit status %d, expected %d" % (what, code, status))
+        # the window must be gone before the next game's window is looked for
+        if not wait_for(lambda: self.x.find_window() is None, EXIT_TIMEOUT):
+            raise Failure("%s: the window is still mapped after the process ended" % what)
+
+    # -- input in picture coordinates -------------------------------------------------------
+
+    def move(self, x, y):
+        self.x.move(*self.at(x, y))
+
+    def click(self, x, y):
+        self.x.click(*self.at(x, y))
+
+    def press_at(self, x, y):
+        self.move(x, y)
+        self.x.press()
+
+    def release_at(self, x, y):
+        self.move(x, y)
+        self.x.release()
+
+    def key(self, name):
+        self.x.key(self.window, name)
+
+    def glide(self, positions, record=None):
+        """Steers through picture positions in small steps, taking a film frame every few."""
+        chunk = 8
+        for i in range(0, len(positions), chunk):
+            self.x.glide([self.at(px, py) for px, py in positions[i:i + chunk]])
+            if record is not None:
+                record.take(self)
+
+    def close(self):
+        self.x.close_request(self.window)
+
+    def shot(self, name):
+        """A screenshot of the picture as PNG (xwd, then ImageMagick); in full screen the
+        whole screen, so that the offset picture shows."""
+        path = os.path.join(self.run.shots, name + ".png")
+        if self.fullscreen:
+            xwd = subprocess.run(["xwd", "-root", "-silent"], capture_output=True, check=True).stdout
+        else:
+            xwd = subprocess.run(["xwd", "-id", str(self.window.id), "-silent"],
+                                 capture_output=True, check=True).stdout
+        subprocess.run(["convert", "xwd:-", "png:" + path], input=xwd, check=True)
+        self.run.shot_files[name] = path
+        return path
+
+    def stop(self):
+        if self.alive():
+            self.proc.send_signal(signal.SIGTERM)
+            try:
+                self.proc.wait(3)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+        self.log.close()
+
+
+def save_expected(frame, path):
+    rgb = bytearray(frame.rgb)
+    for i, k in enumerate(frame.known):
+        if not k:
+            rgb[i * 3:i * 3 + 3] = b"\x80\x80\x80"
+    with open(path, "wb") as fh:
+        fh.write(b"P6\n%d %d\n255\n" % (frames.WIDTH, frames.HEIGHT))
+        fh.write(bytes(rgb))
+
+
+class Film:
+    """Frames of the play at half size, assembled into an animated GIF at the end."""
+
+    def __init__(self, folder, limit=320):
+        self.folder, self.limit, self.count = folder, limit, 0
+
+    def take(self, game, repeat=1):
+        if self.count >= self.limit:
+            return
+        cap = game.capture()
+        w, h = frames.WIDTH, frames.HEIGHT
+        half = bytearray()
+        rgb = cap.rgb()
+        for y in range(0, h, 2):
+            row = rgb[y * w * 3:(y + 1) * w * 3]
+            small = bytearray(w // 2 * 3)
+            small[0::3], small[1::3], small[2::3] = row[0::6], row[1::6], row[2::6]
+            half += small
+        for _ in range(repeat):
+            with open(os.path.join(self.folder, "f%04d.ppm" % self.count), "wb") as fh:
+                fh.write(b"P6\n%d %d\n255\n" % (w // 2, h // 2))
+                fh.write(bytes(half))
+            self.count += 1
+
+    def assemble(self, path):
+        if self.count == 0:
+            return None
+        names = sorted(os.listdir(self.folder))
+        subprocess.run(["convert", "-delay", "8", "-loop", "0"]
+                       + [os.path.join(self.folder, n) for n in names]
+                       + ["+dither", "-colors", "128", "-layers", "Optimize", path], check=True)
+        return path
+
+
+class Run:
+    def __init__(self, build, shots, docs):
+        self.build, self.shots, self.docs = build, shots, docs
+        self.x = Session()
+        if self.x.size[0] < frames.WIDTH or self.x.size[1] < frames.HEIGHT:
+            raise Failure("the X screen is smaller than 640x480")
+        self.content = Content(os.path.join(build, "Data"))
+        self.levels = frames.read_levels(os.path.join(build, "Data"))
+        self.intro = self.content.slides("hardcore")
+        self.ending = self.content.slides("end")
+        self.checker = frames.find_checker(build)
+        self.passed = 0
+        self.games = []
+        self.game_count = 0
+        self.shot_files = {}
+        self.film_dir = tempfile.mkdtemp(prefix="e2e-film-")
+        self.film = Film(self.film_dir)
+        self.started = time.monotonic()
+
+    def next_game(self):
+        self.game_count += 1
+        return self.game_count
+
+    def ok(self, what):
+        self.passed += 1
+        print("ok %d - %s (%.1f s)" % (self.passed, what, time.monotonic() - self.started), flush=True)
+
+    def cleanup(self):
+        for g in self.games:
+            g.stop()
+        shutil.rmtree(self.film_dir, ignore_errors=True)
+
+    # -- paths through the levels ----------------------------------------------------------
+
+    def goal_positions(self, level):
+        """Pointer steps from the start centre to the goal: the level checker's path when
+        the checker is built, else our own search; either is played against our model of
+        the collision probe first, and only up to the step that touches the goal."""
+        start = level.start_centre()
+        if self.checker:
+            points = frames.checker_points(self.checker, self.build, level)
+            source = "the level checker's path"
+        else:
+            points = frames.goal_points(level)
+            source = "a searched path"
+            if points is None:
+                raise Failure("level %d has no route from its start cell to a goal" % level.number)
+        positions = frames.steps(points, start=start)
+        result, i = frames.walk(level, positions)
+        if result != "goal":
+            where = positions[i] if i is not None else positions[-1] if positions else start
+            raise Failure("level %d: %s %s at %s before any goal"
+                          % (level.number, source, "touches a wall" if result == "wall" else "ends",
+                             where))
+        return positions[:i + 1], source
+
+    def crash_positions(self, level):
+        points = frames.crash_points(level)
+        if points is None:
+            raise Failure("level %d has no wall within reach of its start cell" % level.number)
+        positions = frames.steps(points, start=level.start_centre())
+        result, i = frames.walk(level, positions)
+        if result != "wall":
+            raise Failure("level %d: the way to a wall %s first" % (level.number, result))
+        return positions[:i + 1]
+
+    # -- shared moves ----------------------------------------------------------------------
+
+    def open_title(self, audio="dummy"):
+        game = Game(self, audio)
+        x, y, w, h = self.x.geometry(game.window)
+        if (w, h) != (frames.WIDTH, frames.HEIGHT):
+            raise Failure("the window \"Orvandel\" is %dx%d, expected 640x480" % (w, h))
+        game.expect(self.content.title_menu(), "title menu", START_TIMEOUT)
+        return game
+
+    def to_mode_menu(self, game):
+        game.click(*TITLE_PLAY)
+        game.expect(self.content.mode_menu(), "mode menu after a click on the title menu's button A")
+
+    def to_level_one(self, game):
+        self.to_mode_menu(game)
+        game.click(*MODE_START)
+        self.expect_waiting(game, self.levels[0], 0, "level 1 after the mode menu's button A")
+
+    def expect_waiting(self, game, level, crashes, what):
+        game.expect(self.content.waiting(level, crashes), what)
+        game.expect_pointer(*level.start_centre(), what=what + " (pointer on the start cell)")
+
+    def start_attempt(self, game, level, crashes):
+        sx, sy = level.start_centre()
+        game.click(sx, sy)
+        game.expect(self.content.moving(level, crashes, sx, sy),
+                    "level %d: the attempt starts on a click (prompt gone)" % level.number)
+
+    def crash(self, game, level, crashes, record=None):
+        self.start_attempt(game, level, crashes)
+        game.glide(self.crash_positions(level), record)
+
+    # -- the scenarios ---------------------------------------------------------------------
+
+    def play_through(self):
+        c = self.content
+        game = self.open_title()
+        self.ok("window \"Orvandel\" is 640x480 and shows the title menu: background, title, "
+                "buttons and sound icon")
+        game.expect_cursor(True, "title menu")
+        game.shot("title-menu")
+        self.film.take(game, repeat=10)
+
+        game.press_at(*TITLE_PLAY)
+        game.expect(c.title_menu(a_down=True), "title menu: a press on button A shows its pressed frame")
+        game.release_at(*OUTSIDE)
+        game.expect(c.title_menu(), "title menu: a release outside every box unpresses button A")
+        game.press_at(*TITLE_EXIT)
+        game.expect(c.title_menu(b_down=True), "title menu: a press on the exit button shows its pressed frame")
+        game.release_at(*OUTSIDE)
+        game.expect(c.title_menu(), "title menu: a release outside every box unpresses the exit button")
+        self.ok("title menu: a press shows a button's pressed frame, a release elsewhere runs nothing")
+
+        game.click(*TITLE_SOUND)
+        game.expect(c.title_menu(music_on=False), "title menu: a click on the sound icon shows frame 1")
+        game.click(*TITLE_SOUND)
+        game.expect(c.title_menu(music_on=True), "title menu: a second click on the sound icon shows frame 0")
+        self.ok("title menu: the sound icon switches off and on again")
+
+        self.to_mode_menu(game)
+        game.shot("mode-menu")
+        self.film.take(game, repeat=10)
+        self.ok("title menu button A opens the mode menu")
+
+        game.key("Escape")
+        game.expect(c.title_menu(), "title menu after Esc in the mode menu")
+        self.ok("Esc in the mode menu goes back to the title menu")
+
+        self.to_mode_menu(game)
+        game.press_at(*MODE_SHOW)
+        game.expect(c.mode_menu(b_down=True), "mode menu: a press on button B shows its pressed frame")
+        game.release_at(*MODE_SHOW)
+        if not self.intro:
+            raise Failure("Data has no opening show (hardcore01.tga)")
+        for n, slide in enumerate(self.intro, 1):
+            what = "opening show, slide %d of %d (%s)" % (n, len(self.intro), os.path.basename(slide))
+            game.expect(c.slide(slide), what)
+            if n == 1:
+                game.shot("opening-slide")
+                self.film.take(game, repeat=10)
+            game.press_at(*NEXT_SLIDE)
+            game.expect(c.slide(slide, pressed=True), what + ": the next button pressed")
+            game.release_at(*NEXT_SLIDE)
+        self.ok("mode menu button B runs the opening show through its %d slides" % len(self.intro))
+
+        self.play_levels(game)
+
+        for n, slide in enumerate(self.ending, 1):
+            what = "ending show, slide %d of %d (%s)" % (n, len(self.ending), os.path.basename(slide))
+            game.expect(c.slide(slide), what)
+            game.expect_cursor(True, what)
+            if n == 1:
+                game.shot("ending-slide")
+                self.film.take(game, repeat=10)
+            game.click(*NEXT_SLIDE)
+        self.ok("the ending show runs through its %d slides" % len(self.ending))
+
+        game.expect(c.title_menu(), "title menu after the ending show")
+        self.ok("the title menu is back after the ending show")
+
+        game.click(*TITLE_EXIT)
+        game.expect_exit("the title menu's exit button")
+        self.ok("the exit button ends the game with status 1")
+
+    def play_levels(self, game):
+        c = self.content
+        if not self.levels:
+            raise Failure("Data has no level1.txt")
+        first = self.levels[0]
+        what = "level 1 after the last slide of the opening show"
+        self.expect_waiting(game, first, 0, what)
+        game.expect_cursor(False, "level 1")
+        game.shot("level-1")
+        self.film.take(game, repeat=8)
+        # while the attempt waits the pointer is held on the start cell
+        sx, sy = first.start_centre()
+        game.move(sx + 60, sy + 30)
+        self.expect_waiting(game, first, 0, "level 1 after the mouse moved while waiting")
+        self.ok("level 1 waits on the start cell with the cursor hidden and the pointer held there")
+
+        self.crash(game, first, 0, self.film)
+        self.film.take(game, repeat=4)
+        self.expect_waiting(game, first, 1, "level 1 after a crash into a wall (lives frame 1)")
+        game.shot("level-1-crash")
+        self.ok("a crash shows lives frame 1 and puts the player back on the start cell")
+
+        crashes = 1
+        sources = set()
+        for k, level in enumerate(self.levels):
+            record = self.film if level.number in (1, 2, len(self.levels)) else None
+            self.start_attempt(game, level, crashes)
+            positions, source = self.goal_positions(level)
+            sources.add(source)
+            if level.number == len(self.levels) and len(self.levels) > 1:
+                # a picture of the last level in play, halfway to its goal
+                half = len(positions) // 2
+                game.glide(positions[:half], record)
+                x, y = positions[half - 1] if half else level.start_centre()
+                game.expect(c.moving(level, crashes, x, y), "level %d in play" % level.number)
+                game.shot("level-%d" % level.number)
+                positions = positions[half:]
+            game.glide(positions, record)
+            if k + 1 < len(self.levels):
+                nxt = self.levels[k + 1]
+                self.expect_waiting(game, nxt, crashes,
+                                    "level %d after the goal of level %d" % (nxt.number, level.number))
+                if record is not None:
+                    self.film.take(game, repeat=6)
+            elif self.ending:
+                game.expect(c.slide(self.ending[0]), "ending show after the goal of level %d" % level.number)
+            else:
+                game.expect(c.title_menu(), "title menu after the goal of the last level")
+            self.ok("level %d: steered along %s to the goal" % (level.number, source))
+
+    def without_sound_device(self):
+        game = self.open_title(audio="nonexistent")
+        game.click(*TITLE_SOUND)
+        game.expect(self.content.title_menu(music_on=False), "title menu without sound: the sound icon switches")
+        self.to_mode_menu(game)
+        game.key("Escape")
+        game.expect(self.content.title_menu(music_on=False), "title menu without sound after Esc")
+        game.close()
+        game.expect_exit("close request with no sound device")
+        self.ok("with no sound device the game starts, runs its menus and closes with status 1")
+
+    def close_in_title(self):
+        game = self.open_title()
+        game.close()
+        game.expect_exit("close request in the title menu")
+        self.ok("a close request in the title menu ends the game with status 1")
+
+    def close_in_slide_show(self):
+        game = self.open_title()
+        self.to_mode_menu(game)
+        game.click(*MODE_SHOW)
+        game.expect(self.content.slide(self.intro[0]), "opening show, slide 1")
+        game.close()
+        game.expect_exit("close request in the opening show")
+        self.ok("a close request in a slide show ends the game with status 1")
+
+    def close_in_level(self):
+        game = self.open_title()
+        self.to_level_one(game)
+        level = self.levels[0]
+        self.start_attempt(game, level, 0)
+        positions, _ = self.goal_positions(level)
+        few = positions[:max(1, len(positions) // 3)]
+        game.glide(few)
+        game.expect(self.content.moving(level, 0, *few[-1]), "level 1 in play")
+        game.close()
+        game.expect_exit("close request in level 1")
+        self.ok("a close request during a level ends the game with status 1")
+
+    def three_crashes(self):
+        game = self.open_title()
+        self.to_level_one(game)
+        level = self.levels[0]
+        for crashes in (0, 1):
+            self.crash(game, level, crashes)
+            self.expect_waiting(game, level, crashes + 1, "level 1 after crash %d" % (crashes + 1))
+        self.crash(game, level, 2)
+        game.expect(self.content.title_menu(), "title menu after the third crash")
+        game.expect_cursor(True, "title menu after the third crash")
+        self.ok("three crashes bring the title menu back, the cursor shown")
+        game.click(*TITLE_EXIT)
+        game.expect_exit("the exit button after three crashes")
+
+    def full_screen(self):
+        c = self.content
+        game = self.open_title()
+        game.key("F10")
+        game.fullscreen = True
+        if not wait_for(lambda: self.x.fullscreen_window() is not None, FRAME_TIMEOUT):
+            raise Failure("F10: no full-screen window appeared")
+        game.track_window()
+        game.expect(c.title_menu(), "title menu in full screen at %s of the screen" % (game.origin,))
+        game.shot("full-screen")
+        game.click(*TITLE_SOUND)
+        game.expect(c.title_menu(music_on=False), "full screen: a click on the sound icon")
+        self.ok("F10 switches to full screen: the picture at %s, still answering clicks" % (game.origin,))
+
+        game.key("F10")
+        game.fullscreen = False
+        if not wait_for(lambda: self.x.fullscreen_window() is None, FRAME_TIMEOUT):
+            raise Failure("second F10: the full-screen window is still mapped")
+        game.track_window()
+        game.expect(c.title_menu(music_on=False), "title menu in a window after the second F10")
+        game.click(*TITLE_SOUND)
+        game.expect(c.title_menu(music_on=True), "window after two F10: a click on the sound icon")
+        self.to_mode_menu(game)
+        if not game.alive():
+            raise Failure("the game ended after two F10")
+        self.ok("a second F10 brings the window back, the game running and drawing")
+        game.close()
+        game.expect_exit("close request after two F10")
+
+    def publish(self):
+        gif = self.film.assemble(os.path.join(self.shots, "play.gif"))
+        if gif:
+            self.shot_files["play"] = gif
+        if not self.docs:
+            return
+        os.makedirs(self.docs, exist_ok=True)
+        for name in ("title-menu", "mode-menu", "opening-slide", "level-1", "level-%d" % len(self.levels),
+                     "play"):
+            src = self.shot_files.get(name)
+            if src:
+                shutil.copy(src, os.path.join(self.docs, os.path.basename(src)))
+
+
+def main():
+    build, shots = sys.argv[1], sys.argv[2]
+    docs = sys.argv[3] if len(sys.argv) > 3 else None
+    os.makedirs(shots, exist_ok=True)
+    try:
+        run = Run(build, shots, docs)
+    except (Failure, OSError, subprocess.CalledProcessError, ValueError) as e:
+        print("e2e: cannot start: %s" % e, flush=True)
+        print("e2e: 0 passed, 1 failed")
+        return 1
+    scenarios = [run.play_through, run.without_sound_device, run.close_in_title,
+                 run.close_in_slide_show, run.close_in_level, run.three_crashes, run.full_screen]
+    only = os.environ.get("ORVANDEL_E2E_ONLY")   # e.g. "full_screen,close_in_title"
+    if only:
+        scenarios = [s for s in scenarios if s.__name__ in only.split(",")]
+    failed = 0
+    try:
+        for scenario in scenarios:
+            try:
+                scenario()
+            except (Failure, RuntimeError, subprocess.CalledProcessError) as e:
+                failed += 1
+                print("FAIL %d - %s: %s" % (run.passed + failed, scenario.__name__.replace("_", " "), e),
+                      flush=True)
+            finally:
+                for g in run.games:
+                    g.stop()
+                run.games.clear()
+        run.publish()
+    finally:
+        run.cleanup()
+    elapsed = time.monotonic() - run.started
+    print("e2e: screenshots in %s; %.0f s" % (shots, elapsed))
+    print("e2e: %d passed, %d failed" % (run.passed, failed))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

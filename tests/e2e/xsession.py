@@ -1,0 +1,210 @@
+"""The X side of the end-to-end run: the game's window, its pixels, the pointer and keys.
+
+Pixels are read with GetImage and decoded through the visual's channel masks (SDL may
+choose a DirectColor visual). Pointer motion, clicks and keys go through xdotool, which
+sends them as real input through XTEST; a close request is the WM_DELETE_WINDOW message
+that a window manager would send.
+"""
+
+import subprocess
+import time
+
+from Xlib import X, display, protocol
+from Xlib.ext import xfixes  # noqa: F401  (registers the extension's requests)
+
+import frames
+
+
+def xdotool(*args):
+    subprocess.run(["xdotool"] + [str(a) for a in args], check=True,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+
+
+def _shift(mask):
+    s = 0
+    while mask and not mask & 1:
+        mask >>= 1
+        s += 1
+    return s, mask
+
+
+class Capture:
+    """One 640x480 reading of the screen as red, green and blue planes."""
+
+    def __init__(self, red, green, blue):
+        self.red, self.green, self.blue = red, green, blue
+
+    def pixel(self, x, y):
+        i = y * frames.WIDTH + x
+        return self.red[i], self.green[i], self.blue[i]
+
+    def rgb(self):
+        out = bytearray(len(self.red) * 3)
+        out[0::3], out[1::3], out[2::3] = self.red, self.green, self.blue
+        return bytes(out)
+
+    def save_ppm(self, path):
+        with open(path, "wb") as fh:
+            fh.write(b"P6\n%d %d\n255\n" % (frames.WIDTH, frames.HEIGHT))
+            fh.write(self.rgb())
+
+    def mismatch(self, expected):
+        """None when every known pixel of `expected` matches; else (count, first x, y)."""
+        er, eg, eb, mask = expected.planes()
+        m = int.from_bytes(mask, "big")
+        diff = 0
+        for got, want in ((self.red, er), (self.green, eg), (self.blue, eb)):
+            diff |= (int.from_bytes(got, "big") ^ int.from_bytes(want, "big")) & m
+        if not diff:
+            return None
+        d = diff.to_bytes(len(mask), "big")
+        first = len(d) - len(d.lstrip(b"\0"))
+        count = len(d) - d.count(0)
+        return count, first % frames.WIDTH, first // frames.WIDTH
+
+
+class Session:
+    def __init__(self):
+        self.d = display.Display()
+        self.screen = self.d.screen()
+        self.root = self.screen.root
+        self.atom_protocols = self.d.intern_atom("WM_PROTOCOLS")
+        self.atom_delete = self.d.intern_atom("WM_DELETE_WINDOW")
+        self.d.xfixes_query_version()
+        info = self.d.display.info
+        self.lsb_first = info.image_byte_order == X.LSBFirst
+        self.bpp = {f.depth: f.bits_per_pixel for f in info.pixmap_formats}
+
+    @property
+    def size(self):
+        return self.screen.width_in_pixels, self.screen.height_in_pixels
+
+    # -- windows ---------------------------------------------------------------------------
+
+    def find_window(self, name="Orvandel"):
+        """The mapped top-level window with this name, or None."""
+        for w in self.root.query_tree().children:
+            try:
+                if w.get_wm_name() == name and w.get_attributes().map_state == X.IsViewable:
+                    return w
+            except Exception:   # a window that went away while we looked
+                continue
+        return None
+
+    def fullscreen_window(self):
+        """SDL's full-screen window: a mapped override-redirect child of the root that
+        covers the whole screen, or None."""
+        width, height = self.size
+        for w in self.root.query_tree().children:
+            try:
+                a = w.get_attributes()
+                g = w.get_geometry()
+            except Exception:
+                continue
+            if a.override_redirect and a.map_state == X.IsViewable and \
+                    (g.width, g.height) == (width, height):
+                return w
+        return None
+
+    def geometry(self, w):
+        g = w.get_geometry()
+        t = w.translate_coords(self.root, 0, 0)
+        return -t.x, -t.y, g.width, g.height
+
+    def close_request(self, w):
+        """What a window manager sends when the user closes the window."""
+        ev = protocol.event.ClientMessage(window=w, client_type=self.atom_protocols,
+                                          data=(32, [self.atom_delete, X.CurrentTime, 0, 0, 0]))
+        w.send_event(ev, event_mask=0)
+        self.d.flush()
+
+    # -- pixels ----------------------------------------------------------------------------
+
+    def capture(self, x, y, drawable=None, visual=None):
+        """The 640x480 area at (x, y) of the screen (or of `drawable`)."""
+        drawable = drawable or self.root
+        w, h = frames.WIDTH, frames.HEIGHT
+        img = drawable.get_image(x, y, w, h, X.ZPixmap, 0xFFFFFFFF)
+        vis = self._visual(visual or self.screen.root_visual)
+        bpp = self.bpp[img.depth]
+        data = img.data
+        planes = []
+        for mask in (vis.red_mask, vis.green_mask, vis.blue_mask):
+            shift, bits = _shift(mask)
+            if bpp == 32 and bits == 0xFF and shift % 8 == 0:
+                byte = shift // 8 if self.lsb_first else 3 - shift // 8
+                planes.append(bytes(data[byte::4]))
+            else:
+                planes.append(self._slow_plane(data, bpp, mask))
+        return Capture(*planes)
+
+    def _slow_plane(self, data, bpp, mask):
+        """Decodes any other pixel layout one pixel at a time, scaled to 8 bits."""
+        shift, bits = _shift(mask)
+        size = bpp // 8
+        order = "little" if self.lsb_first else "big"
+        out = bytearray(frames.WIDTH * frames.HEIGHT)
+        pad = (-(frames.WIDTH * size)) % 4
+        stride = frames.WIDTH * size + pad
+        for y in range(frames.HEIGHT):
+            for x in range(frames.WIDTH):
+                o = y * stride + x * size
+                v = (int.from_bytes(data[o:o + size], order) >> shift) & bits
+                out[y * frames.WIDTH + x] = v * 255 // bits if bits else 0
+        return bytes(out)
+
+    def _visual(self, visual_id):
+        for depth in self.screen.allowed_depths:
+            for v in depth.visuals:
+                if v.visual_id == visual_id:
+                    return v
+        raise LookupError("visual 0x%x not found" % visual_id)
+
+    def cursor_visible(self):
+        """Whether the pointer's current cursor has any opaque pixel."""
+        img = self.d.xfixes_get_cursor_image(self.root)
+        return any(p >> 24 for p in img.cursor_image)
+
+    # -- input -----------------------------------------------------------------------------
+
+    def pointer(self):
+        p = self.root.query_pointer()
+        return p.root_x, p.root_y
+
+    def move(self, x, y):
+        xdotool("mousemove", x, y)
+
+    def glide(self, positions, pause=0.015):
+        """Moves the pointer through screen positions, one small step at a time."""
+        if not positions:
+            return
+        args = []
+        for x, y in positions:
+            args += ["mousemove", x, y, "sleep", pause]
+        xdotool(*args)
+
+    def press(self, button=1):
+        xdotool("mousedown", button)
+
+    def release(self, button=1):
+        xdotool("mouseup", button)
+
+    def click(self, x, y, button=1):
+        xdotool("mousemove", x, y, "sleep", 0.03, "mousedown", button, "sleep", 0.03,
+                "mouseup", button)
+
+    def key(self, w, name):
+        """Presses and releases a key with the window focused (no window manager here:
+        focus follows the pointer, so it is set explicitly)."""
+        xdotool("windowfocus", w.id, "sleep", 0.02, "key", name)
+
+
+def wait_for(predicate, timeout, interval=0.02):
+    deadline = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            return value
+        time.sleep(interval)
