@@ -1,6 +1,7 @@
 // The collision probe: four corner points of the player square, and the same test along a path.
 #include "maze/probe.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "maze/level.h"
@@ -32,6 +33,19 @@ CellKind cell_at(std::int64_t x, std::int64_t y) {
   return level_grid[cell_index(y, level_rows) * level_columns + cell_index(x, level_columns)];
 }
 
+// Steps of one pixel in the direction `step` (+1 or -1) until a probe point at v enters
+// another column or row of cells. Within one cell_size span the edge clamp and the
+// truncating division give the same cell, so this also holds beyond the grid's edges.
+std::int64_t steps_to_next_cell(std::int64_t v, std::int64_t step) {
+  const std::int64_t place = (v % cell_size + cell_size) % cell_size;   // v's place in its span
+  return step > 0 ? cell_size - place : place + 1;
+}
+
+// The same for the two probe points on one axis, either side of the pointer.
+std::int64_t steps_to_new_cells(std::int64_t centre, std::int64_t step) {
+  return std::min(steps_to_next_cell(centre - probe_reach, step), steps_to_next_cell(centre + probe_reach, step));
+}
+
 }  // namespace
 
 std::int32_t probe_position(std::int32_t x, std::int32_t y) {
@@ -54,17 +68,34 @@ std::int32_t probe_path(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::
   std::int64_t error = dx + dy;
   std::int64_t x = x0;
   std::int64_t y = y0;
+  // A position whose four points lie in the same cells as the last probed one gives the
+  // same answer, 0, so only the positions where a point enters a new cell are probed: one
+  // in up to 40 along each axis, which keeps a long flick far below a frame's cost.
+  std::int64_t x_steps_left = steps_to_new_cells(x, step_x);
+  std::int64_t y_steps_left = steps_to_new_cells(y, step_y);
+  std::int32_t r = probe_position(x0, y0);
   for (;;) {
-    const std::int32_t r = probe_position(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
     if (r != 0 || (x == x1 && y == y1)) return r;
     const std::int64_t doubled = 2 * error;
+    bool entered = false;
     if (doubled >= dy) {
       error += dy;
       x += step_x;
+      if (--x_steps_left == 0) {
+        entered = true;
+        x_steps_left = steps_to_new_cells(x, step_x);
+      }
     }
     if (doubled <= dx) {
       error += dx;
       y += step_y;
+      if (--y_steps_left == 0) {
+        entered = true;
+        y_steps_left = steps_to_new_cells(y, step_y);
+      }
+    }
+    if (entered) {
+      r = probe_position(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
     }
   }
 }
