@@ -81,10 +81,10 @@ set(CPACK_PACKAGE_VENDOR "Orvandel developers")
 set(CPACK_PACKAGE_CONTACT "${ORVANDEL_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "mouse-maze game: steer through nine mazes without touching a wall")
 set(CPACK_PACKAGE_DESCRIPTION
-  "Orvandel is a single-player game for the desktop: steer the player with the mouse through
-nine mazes to the goal of each. Touching a wall costs one of three lives. With a title menu,
-theme music that can be switched off, an opening and an ending slide show. F10 switches to
-full screen.")
+  "Orvandel is a single-player game for the desktop: steer a light with the
+mouse through nine mazes to the goal of each. Touching a wall costs one of
+three lives. With a title menu, theme music that can be switched off, and
+an opening and an ending slide show. F10 switches to full screen.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES TRUE)
 # Only what the player needs: the "game" component, whatever else the project installs.

@@ -160,11 +160,12 @@ Image resample(const Image& src, int size) {
 // Rounds the corners (radius a tenth of the size), antialiased over one pixel.
 void round_corners(Image& img) {
   const int n = img.width();
-  const float radius = std::max(2.0f, n / 10.0f);
+  const float size = float(n);
+  const float radius = std::max(2.0f, size / 10.0f);
   for (int y = 0; y < n; ++y) {
     for (int x = 0; x < n; ++x) {
-      const float px = x + 0.5f, py = y + 0.5f;
-      const float cx = std::clamp(px, radius, n - radius), cy = std::clamp(py, radius, n - radius);
+      const float px = float(x) + 0.5f, py = float(y) + 0.5f;
+      const float cx = std::clamp(px, radius, size - radius), cy = std::clamp(py, radius, size - radius);
       const float d = std::hypot(px - cx, py - cy) - radius;   // > 0 outside the rounded square
       const float cover = std::clamp(0.5f - d, 0.0f, 1.0f);
       img.at(x, y).a *= cover;
