@@ -94,11 +94,11 @@ check "the package holds the launcher, game, checker, every file of Data, the de
 check "the package installs nothing outside /usr" [ -z "$(grep -v '^/usr\(/\|$\)' "$tmp/contents")" ]
 check "nothing in the package is writable by others" [ -z "$(dpkg-deb -c "$deb" | awk '$1 ~ /^.{8}w/ && $1 !~ /^l/')" ]
 
-dpkg-deb -x "$deb" "$tmp/root"
+dpkg-deb -x "$deb" "$tmp/unpacked"
 check "the desktop entry passes desktop-file-validate" \
-  desktop-file-validate "$tmp/root/usr/share/applications/orvandel.desktop"
+  desktop-file-validate "$tmp/unpacked/usr/share/applications/orvandel.desktop"
 check "the desktop entry is in the Game category and starts orvandel" \
-  grep -q '^Categories=\(.*;\)\?Game;' "$tmp/root/usr/share/applications/orvandel.desktop"
+  grep -q '^Categories=\(.*;\)\?Game;' "$tmp/unpacked/usr/share/applications/orvandel.desktop"
 # Each icon: a well-formed PNG (chunk CRCs, zlib stream) of the size its folder names.
 check_png() {
   python3 - "$@" <<'EOF'
@@ -133,7 +133,7 @@ for path in sys.argv[1:]:
         sys.exit(f"{path}: fully transparent")
 EOF
 }
-check "the icons are well-formed PNGs of their sizes" check_png "$tmp"/root/usr/share/icons/hicolor/*/apps/orvandel.png
+check "the icons are well-formed PNGs of their sizes" check_png "$tmp"/unpacked/usr/share/icons/hicolor/*/apps/orvandel.png
 
 # ---- a display, and a way to see the title menu come up ----
 : >"$tmp/display"
