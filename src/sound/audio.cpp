@@ -2,6 +2,7 @@
 #include "sound/audio.h"
 
 #include <SDL_mixer.h>
+#include <sys/stat.h>
 
 #include <cstring>
 
@@ -30,6 +31,13 @@ constexpr int effect_capacity = 16;
 Effect effects[effect_capacity];
 int effect_count = 0;
 
+// Only a regular file is handed to the mixer: opening a pipe would wait for a writer for
+// ever, and a folder holds no sound. Anything else is a file that cannot be read: silence.
+bool is_regular_file(const char* file) {
+  struct stat info;
+  return stat(file, &info) == 0 && S_ISREG(info.st_mode);
+}
+
 Mix_Chunk* find_effect(const char* file) {
   for (int i = 0; i < effect_count; ++i) {
     if (std::strcmp(effects[i].file, file) == 0) {
@@ -42,7 +50,7 @@ Mix_Chunk* find_effect(const char* file) {
   // The game passes string literals; a copy keeps the cache safe with any caller.
   char* name = new char[std::strlen(file) + 1];
   std::strcpy(name, file);
-  Mix_Chunk* chunk = Mix_LoadWAV(file);
+  Mix_Chunk* chunk = is_regular_file(file) ? Mix_LoadWAV(file) : nullptr;
   effects[effect_count++] = Effect{name, chunk};
   return chunk;
 }
@@ -65,7 +73,7 @@ void play_theme() {
   // again (or rewound), goes on with the part of the file it had already read ahead.
   // Freeing the old one halts it; the theme is streamed from its file, never held whole.
   Mix_FreeMusic(theme_sound);
-  theme_sound = Mix_LoadMUS(theme_file);
+  theme_sound = is_regular_file(theme_file) ? Mix_LoadMUS(theme_file) : nullptr;
   if (theme_sound != nullptr) {
     Mix_PlayMusic(theme_sound, loop_forever);
   }

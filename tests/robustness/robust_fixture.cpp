@@ -227,9 +227,10 @@ std::string sounds_played() {
   return out;
 }
 
-std::vector<std::string> play_whole_game() {
+std::vector<std::string> play_whole_game(bool real_sound) {
   using namespace harness;
   fresh_start();
+  harness::real_sound = real_sound;
   idle();                                                  // the title
   click(menu_icon.x, menu_icon.y);                         // music off
   click(menu_icon.x, menu_icon.y);                         // and on again

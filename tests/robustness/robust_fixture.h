@@ -89,7 +89,8 @@ std::string sounds_played();
 // A whole game through the real title menu: the icon off and on, Play, Story, one opening
 // slide, level 1 with a crash and the goal, one ending slide, back to the title. Needs the
 // images, one slide of each show and one level (write_images, write_slides, write_levels)
-// and a started display. Returns the checks that failed, empty when the game went as designed.
-std::vector<std::string> play_whole_game();
+// and a started display. With real_sound the sound calls reach the real sound module too.
+// Returns the checks that failed, empty when the game went as designed.
+std::vector<std::string> play_whole_game(bool real_sound = false);
 
 }  // namespace robust

@@ -1,0 +1,172 @@
+// Broken sound files and no sound device: a whole game through the real mixer, silent where it must be, unchanged otherwise.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "harness.h"
+#include "robust_fixture.h"
+#include "sound/audio.h"
+
+namespace {
+
+using Maker = std::function<void(const harness::DataDir&, const std::string&)>;
+
+Maker bytes(std::string content) {
+  return [content](const harness::DataDir& data, const std::string& name) { data.write(name, content); };
+}
+
+void folder(const harness::DataDir& data, const std::string& name) { mkdir(data.path(name).c_str(), 0755); }
+void pipe_file(const harness::DataDir& data, const std::string& name) { mkfifo(data.path(name).c_str(), 0644); }
+
+void put32(std::string& s, std::size_t at, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) s[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+std::string noise(std::size_t length) {
+  std::string out(length, '\0');
+  std::uint32_t x = 12345;
+  for (char& c : out) {
+    x = x * 1103515245 + 12345;
+    c = static_cast<char>(x >> 16);
+  }
+  return out;
+}
+
+// A good WAV with one field of its header changed.
+std::string wav_with(std::size_t at, std::uint32_t value) {
+  std::string w = robust::wav_bytes(512);
+  put32(w, at, value);
+  return w;
+}
+
+constexpr std::size_t riff_size_at = 4;
+constexpr std::size_t format_size_at = 16;
+constexpr std::size_t format_tag_and_channels_at = 20;
+constexpr std::size_t data_size_at = 40;
+
+// An ID3 tag followed by noise: the mixer takes it for MP3 music and plays the noise.
+std::string id3_then_noise() { return std::string("ID3\x03\x00\x00\x00\x00\x00\x10", 10) + noise(3000); }
+
+// MPEG audio frame headers, each followed by noise in place of its samples.
+std::string mpeg_frames_of_noise() {
+  std::string out;
+  for (int i = 0; i < 50; ++i) out += std::string("\xFF\xFB\x90\x64", 4) + noise(413);
+  return out;
+}
+
+struct SoundCase {
+  const char* name;
+  std::map<std::string, Maker> files;   // the sound files of Data; one left out is missing
+};
+
+void PrintTo(const SoundCase& c, std::ostream* os) { *os << c.name; }
+
+const std::vector<SoundCase> sound_cases = {
+    {"NoiseAndBrokenHeaders",
+     {{"theme.mp3", bytes(noise(5000))},
+      {"click.wav", bytes(wav_with(data_size_at, 0x7FFFFFFF))},
+      {"nextStage.wav", bytes(robust::wav_bytes(512).substr(0, 14))},
+      {"crash.wav", bytes("")},
+      {"win.wav", bytes(wav_with(riff_size_at, 0xFFFFFFFF))}}},
+    {"PlausibleButBroken",
+     {{"theme.mp3", bytes(id3_then_noise())},
+      {"click.wav", bytes(wav_with(format_tag_and_channels_at, 0))},     // no format, no channels
+      {"nextStage.wav", bytes(wav_with(format_tag_and_channels_at, 2 | (2u << 16)))},   // ADPCM of PCM bytes
+      {"crash.wav", bytes(wav_with(format_size_at, 0x7FFFFFF0))},
+      {"win.wav", bytes(robust::wav_bytes(4096).substr(0, 100))}}},
+    {"FoldersAndPipes",
+     {{"theme.mp3", bytes(mpeg_frames_of_noise())},
+      {"click.wav", folder},
+      {"nextStage.wav", pipe_file},
+      {"crash.wav", bytes(mpeg_frames_of_noise())},   // MP3 under a WAV's name
+      {"win.wav", folder}}},
+    {"PipeForTheTheme", {{"theme.mp3", pipe_file}}},
+    {"FolderForTheTheme", {{"theme.mp3", folder}}},
+};
+
+void write_game(const harness::DataDir& data) {
+  robust::write_images(data);
+  robust::write_slides(data, "hardcore", 1, robust::opening_colour);
+  robust::write_slides(data, "end", 1, robust::ending_colour);
+  robust::write_levels(data, 1);
+}
+
+// Ends the child process: status 0 when the game went as designed, else 2 with the reasons.
+[[noreturn]] void end_child(const std::vector<std::string>& failed) {
+  for (const std::string& f : failed) std::fprintf(stderr, "child: %s\n", f.c_str());
+  std::fflush(stderr);
+  std::exit(failed.empty() ? 0 : 2);
+}
+
+// The mixer plays on its own thread: give it time to chew on what it decoded.
+void let_the_mixer_play() { std::this_thread::sleep_for(std::chrono::milliseconds(300)); }
+
+// The sound module keeps what it decoded for the life of the process, so each case runs in
+// a fresh process of its own (a death test's child), where every file is decoded anew.
+class BadSounds : public ::testing::TestWithParam<SoundCase> {};
+
+TEST_P(BadSounds, LeaveTheGameAsItWasOnlySilent) {
+  const SoundCase& c = GetParam();
+  EXPECT_EXIT(
+      {
+        harness::DataDir data;
+        write_game(data);
+        for (const auto& [file, make] : c.files) make(data, file);
+        harness::start_game_display();
+        std::vector<std::string> failed = robust::play_whole_game(true);
+        let_the_mixer_play();
+        if (!sound_engine) failed.push_back("no sound device under the dummy driver");
+        end_child(failed);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Robustness, BadSounds, ::testing::ValuesIn(sound_cases),
+                         [](const ::testing::TestParamInfo<SoundCase>& info) { return std::string(info.param.name); });
+
+// Good sound files but no device to play them on: the same game, silent, and nothing is decoded.
+TEST(NoSoundDevice, TheGameRunsSilent) {
+  EXPECT_EXIT(
+      {
+        setenv("SDL_AUDIODRIVER", "no-such-audio-driver", 1);
+        harness::DataDir data;
+        write_game(data);
+        robust::write_sounds(data);
+        harness::start_game_display();
+        std::vector<std::string> failed = robust::play_whole_game(true);
+        if (sound_engine) failed.push_back("a sound device was opened");
+        if (robust::wav_decodes() + robust::music_decodes() != 0) failed.push_back("sound files were decoded");
+        end_child(failed);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+// The control: with good sound files each effect is decoded once, however often it plays, the
+// theme at each of its starts, and the game is the same.
+TEST(GoodSounds, AreEachDecodedOnceAndChangeNothing) {
+  EXPECT_EXIT(
+      {
+        harness::DataDir data;
+        write_game(data);
+        robust::write_sounds(data);
+        harness::start_game_display();
+        std::vector<std::string> failed = robust::play_whole_game(true);
+        let_the_mixer_play();
+        if (robust::wav_decodes() != 4) failed.push_back("effects decoded " + std::to_string(robust::wav_decodes()) + " times");
+        const int theme_starts = static_cast<int>(harness::calls_of(harness::Call::Theme).size());
+        if (robust::music_decodes() != theme_starts) failed.push_back("theme decoded " + std::to_string(robust::music_decodes()) + " times");
+        end_child(failed);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
