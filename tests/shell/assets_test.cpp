@@ -312,7 +312,7 @@ TEST_F(Assets, SheetSmallerThanItsFramesDrawsOnlyWhatLiesInside) {
     const int fy = c.frame->y;
     fill_screen(background);
     draw_image(at_x, at_y, c.sheet, screen, c.frame);
-    draw_image(at_x, at_y, c.sheet, screen, c.frame);
+    draw_image(at_x, at_y, c.sheet, screen, c.frame);   // a second draw of the same frame draws the same
     // The frame's visible part lands at (at_x, at_y) and shows the sheet from (fx, fy) on.
     expect_drawn_at(harness::snapshot(screen), at_x - fx, at_y - fy, fx, fy, c.visible_width, c.visible_height, sheet_colour);
   }

@@ -174,7 +174,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, BoxEdges,
                                            BoxCase{a_x, a_top + button_height, false},
                                            BoxCase{icon_left, icon_top + 5, false},
                                            BoxCase{icon_left + sound_icon_width - 1, icon_top + sound_icon_height - 1, true},
-                                           BoxCase{icon_left + sound_icon_width, icon_top + 5, false}));
+                                           BoxCase{icon_left + sound_icon_width, icon_top + 5, false}),
+                         [](const ::testing::TestParamInfo<BoxCase>& info) {
+                           return "x" + std::to_string(info.param.x) + "y" + std::to_string(info.param.y);
+                         });
 
 // A press sets a flag and nothing else; only the release decides, and it leaves every button unpressed.
 struct ButtonCase {

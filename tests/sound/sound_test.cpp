@@ -180,7 +180,7 @@ TEST(SoundDeathTest, EffectsPlayOnceOverTheThemeAndAreKeptOnceDecoded) {
     play_effect(click_file);
     play_effect(crash_file);
     EXPECT_GT(peak(after(start, 0.06), after(start, 0.12)), 2 * effect_level) << "two effects over the theme";
-    const int theme_alone = peak(after(start, 0.4), after(start, 1.4));
+    const int theme_alone = peak(after(start, 0.3), after(start, 1.4));
     EXPECT_LT(theme_alone, effect_level) << "each effect plays once";
     EXPECT_GT(theme_alone, theme_level / 2) << "and the theme plays on";
     std::remove(data.path("click.wav").c_str());
