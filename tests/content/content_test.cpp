@@ -1,0 +1,560 @@
+// The generated content in Data/: every file's size and sheet layout, the transparency rules,
+// the game loading it all, the sounds' levels, the levels solved by the checker, and the
+// generator writing the same bytes again.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+#include "maze/level.h"
+#include "maze/probe.h"
+#include "shell/assets.h"
+
+namespace {
+
+constexpr int screen_w = 640, screen_h = 480;
+constexpr Uint32 key_rgb = 0xFF00FF;
+constexpr int magenta_reach = 120;   // (255 - r) + g + (255 - b) below this looks like the key
+
+struct Rgb {
+  int r, g, b;
+  Uint32 packed() const { return static_cast<Uint32>(r << 16 | g << 8 | b); }
+};
+
+// An image file as read by SDL_image, with its pixels as RGB values.
+struct Picture {
+  int w = 0, h = 0;
+  std::vector<Rgb> px;
+  Rgb at(int x, int y) const { return px[static_cast<std::size_t>(y) * w + x]; }
+  bool keyed(int x, int y) const { return at(x, y).packed() == key_rgb; }
+};
+
+std::string data(const std::string& name) { return "Data/" + name; }
+
+bool read_picture(const std::string& name, Picture& out) {
+  SDL_Surface* s = IMG_Load(data(name).c_str());
+  if (!s) return false;
+  out.w = s->w;
+  out.h = s->h;
+  out.px.resize(static_cast<std::size_t>(s->w) * s->h);
+  SDL_LockSurface(s);
+  const int bpp = s->format->BytesPerPixel;
+  for (int y = 0; y < s->h; ++y) {
+    for (int x = 0; x < s->w; ++x) {
+      const Uint8* p = static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * bpp;
+      Uint32 value = 0;
+      std::memcpy(&value, p, bpp);   // little-endian machine
+      Uint8 r, g, b;
+      SDL_GetRGB(value, s->format, &r, &g, &b);
+      out.px[static_cast<std::size_t>(y) * s->w + x] = Rgb{r, g, b};
+    }
+  }
+  SDL_UnlockSurface(s);
+  SDL_FreeSurface(s);
+  return true;
+}
+
+Picture picture(const std::string& name) {
+  Picture p;
+  EXPECT_TRUE(read_picture(name, p)) << name << ": " << IMG_GetError();
+  return p;
+}
+
+// The numbered slides of a show that exist, from 01 on until the first missing one.
+std::vector<std::string> slides(const std::string& prefix) {
+  std::vector<std::string> names;
+  for (int n = 1; n < 100; ++n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "%s%02d.tga", prefix.c_str(), n);
+    if (!std::ifstream(data(name))) break;
+    names.push_back(name);
+  }
+  return names;
+}
+
+std::vector<std::string> all_pictures() {
+  std::vector<std::string> names = {"bcMenu.bmp", "title.tga",  "buttonsMenu.bmp", "buttonsPresent.bmp", "blocks.bmp",
+                                    "player.bmp", "presentation.tga", "lifes.bmp", "ann.bmp", "sound.bmp"};
+  for (const std::string& s : slides("hardcore")) names.push_back(s);
+  for (const std::string& s : slides("end")) names.push_back(s);
+  return names;
+}
+
+int near_magenta(Rgb c) { return (255 - c.r) + c.g + (255 - c.b) < magenta_reach; }
+
+double brightness(const Picture& p, int x0, int y0, int w, int h) {
+  double sum = 0;
+  for (int y = y0; y < y0 + h; ++y) {
+    for (int x = x0; x < x0 + w; ++x) sum += (p.at(x, y).r + p.at(x, y).g + p.at(x, y).b) / 3.0;
+  }
+  return sum / (w * h);
+}
+
+// How many pixels of two same-sized parts of a picture differ clearly.
+int differing(const Picture& p, int x0, int y0, int x1, int y1, int w, int h) {
+  int n = 0;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      Rgb a = p.at(x0 + x, y0 + y), b = p.at(x1 + x, y1 + y);
+      n += std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 60;
+    }
+  }
+  return n;
+}
+
+struct Outcome {
+  int status;
+  std::string output;   // standard output, with standard error unless left out
+};
+
+Outcome run_command(const std::string& command, bool with_stderr = true) {
+  Outcome r{-1, ""};
+  std::FILE* p = popen((command + (with_stderr ? " 2>&1" : " 2>/dev/null")).c_str(), "r");
+  if (!p) return r;
+  char buffer[4096];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) r.output.append(buffer, n);
+  int status = pclose(p);
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+std::string shell_quoted(const std::string& s) { return "'" + s + "'"; }
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A scratch folder for fixtures and generator runs, removed afterwards.
+struct Scratch {
+  Scratch() {
+    char pattern[] = "/tmp/orvandel-content-XXXXXX";
+    dir = mkdtemp(pattern);
+  }
+  ~Scratch() { std::filesystem::remove_all(dir); }
+  std::string path(const std::string& name) const { return dir + "/" + name; }
+  void write(const std::string& name, const std::string& text) const { std::ofstream(path(name), std::ios::binary) << text; }
+  std::string dir;
+};
+
+// --- Files, sizes and sheet layouts -------------------------------------------------------
+
+struct Expected {
+  const char* name;
+  int w, h;
+};
+
+class ImageSize : public ::testing::TestWithParam<Expected> {};
+
+TEST_P(ImageSize, HasItsSize) {
+  Picture p = picture(GetParam().name);
+  EXPECT_EQ(p.w, GetParam().w) << GetParam().name;
+  EXPECT_EQ(p.h, GetParam().h) << GetParam().name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Content, ImageSize,
+    ::testing::Values(Expected{"bcMenu.bmp", 640, 480}, Expected{"buttonsMenu.bmp", 103, 119},
+                      Expected{"buttonsPresent.bmp", 103, 119}, Expected{"blocks.bmp", 120, 40},
+                      Expected{"player.bmp", 28, 28}, Expected{"presentation.tga", 640, 480},
+                      Expected{"lifes.bmp", 100, 90}, Expected{"sound.bmp", 16, 34}),
+    [](const ::testing::TestParamInfo<Expected>& info) {
+      std::string n = info.param.name;
+      return n.substr(0, n.find('.')) + "_" + n.substr(n.find('.') + 1);
+    });
+
+TEST(Content, TitleFitsAboveTheButtons) {
+  Picture t = picture("title.tga");
+  // Drawn at (50, 50): inside the window and clear of the buttons from y 350 on.
+  EXPECT_GT(t.w, 200);
+  EXPECT_LE(50 + t.w, screen_w);
+  EXPECT_LE(50 + t.h, 350);
+  // Transparent around the lettering: the corners and most of the picture are the key.
+  for (auto [x, y] : {std::pair{0, 0}, {t.w - 1, 0}, {0, t.h - 1}, {t.w - 1, t.h - 1}}) EXPECT_TRUE(t.keyed(x, y));
+  int keyed = 0;
+  for (const Rgb& c : t.px) keyed += c.packed() == key_rgb;
+  EXPECT_GT(keyed, static_cast<int>(t.px.size()) / 3);
+  EXPECT_LT(keyed, static_cast<int>(t.px.size()) * 19 / 20);
+}
+
+TEST(Content, AnnouncementStaysInTheWindow) {
+  Picture a = picture("ann.bmp");
+  EXPECT_GT(a.w, 200);
+  EXPECT_GT(a.h, 30);
+  EXPECT_LE(100 + a.w, screen_w);
+  EXPECT_LE(200 + a.h, screen_h);
+}
+
+TEST(Content, SlideShowsHaveTheirSlides) {
+  std::vector<std::string> opening = slides("hardcore"), ending = slides("end");
+  EXPECT_GE(opening.size(), 3u);
+  EXPECT_LE(opening.size(), 6u);
+  EXPECT_GE(ending.size(), 2u);
+  EXPECT_LE(ending.size(), 4u);
+  for (const std::string& name : opening) {
+    Picture p = picture(name);
+    EXPECT_EQ(p.w, screen_w) << name;
+    EXPECT_EQ(p.h, screen_h) << name;
+  }
+  for (const std::string& name : ending) {
+    Picture p = picture(name);
+    EXPECT_EQ(p.w, screen_w) << name;
+    EXPECT_EQ(p.h, screen_h) << name;
+  }
+}
+
+TEST(Content, ButtonSheetsHaveFourDistinctPictures) {
+  for (const char* name : {"buttonsMenu.bmp", "buttonsPresent.bmp"}) {
+    Picture p = picture(name);
+    ASSERT_EQ(p.w, 103);
+    ASSERT_EQ(p.h, 119);
+    // The rows between the pictures are never shown: left transparent.
+    for (int row : {29, 59, 89}) {
+      for (int x = 0; x < p.w; ++x) EXPECT_TRUE(p.keyed(x, row)) << name << " row " << row << " x " << x;
+    }
+    // Every picture is an opaque button with a label; a pressed one looks clearly different.
+    for (int frame = 0; frame < 4; ++frame) {
+      const int top = 30 * frame;
+      EXPECT_FALSE(p.keyed(51, top + 14)) << name << " frame " << frame;
+      EXPECT_FALSE(p.keyed(8, top + 2)) << name << " frame " << frame;
+      EXPECT_GT(differing(p, 0, top, 0, top + 1, 103, 28), 50) << name << " frame " << frame << " has no label";
+    }
+    EXPECT_GT(differing(p, 0, 0, 0, 30, 103, 29), 800) << name << ": pressed A looks like A";
+    EXPECT_GT(differing(p, 0, 60, 0, 90, 103, 29), 800) << name << ": pressed B looks like B";
+    EXPECT_GT(differing(p, 0, 0, 0, 60, 103, 29), 100) << name << ": A and B look alike";
+    EXPECT_LT(brightness(p, 4, 34, 95, 21), brightness(p, 4, 4, 95, 21)) << name << ": pressed A is not sunk";
+    EXPECT_LT(brightness(p, 4, 94, 95, 21), brightness(p, 4, 64, 95, 21)) << name << ": pressed B is not sunk";
+  }
+}
+
+TEST(Content, PlayerBodyIsExactlyTheCollisionSquare) {
+  Picture p = picture("player.bmp");
+  ASSERT_EQ(p.w, 28);
+  ASSERT_EQ(p.h, 28);
+  // Drawn 14 px up and left of the pointer; the probe tests 11 px around it: pixels 3..25.
+  for (int y = 0; y < 28; ++y) {
+    for (int x = 0; x < 28; ++x) {
+      const bool body = x >= 3 && x <= 25 && y >= 3 && y <= 25;
+      EXPECT_EQ(p.keyed(x, y), !body) << "pixel " << x << "," << y;
+    }
+  }
+}
+
+TEST(Content, BlocksAreTellableApart) {
+  Picture p = picture("blocks.bmp");
+  ASSERT_EQ(p.w, 120);
+  ASSERT_EQ(p.h, 40);
+  const double floor = brightness(p, 0, 0, 40, 40), wall = brightness(p, 40, 0, 40, 40);
+  EXPECT_GT(wall - floor, 40) << "walls must stand out from the floor";
+  // The goal glows: its middle is far brighter than the floor, and green-blue, unlike the rest.
+  EXPECT_GT(brightness(p, 90, 10, 20, 20), wall + 40);
+  Rgb middle = p.at(100, 20);
+  EXPECT_GT(middle.g, middle.r);
+  for (int i = 0; i < 3; ++i) {
+    for (int y = 0; y < 40; ++y) {
+      for (int x = 0; x < 40; ++x) EXPECT_FALSE(p.keyed(40 * i + x, y)) << "block " << i << " has a hole";
+    }
+  }
+}
+
+TEST(Content, LivesStripShowsThreeTwoOneLights) {
+  Picture p = picture("lifes.bmp");
+  ASSERT_EQ(p.w, 100);
+  ASSERT_EQ(p.h, 90);
+  auto lit = [&](int frame) {
+    int n = 0;
+    for (int y = 30 * frame; y < 30 * frame + 30; ++y) {
+      for (int x = 0; x < 100; ++x) {
+        Rgb c = p.at(x, y);
+        n += !p.keyed(x, y) && c.r > 200 && c.g > 120 && c.b < 200;   // warm light
+      }
+    }
+    return n;
+  };
+  const int three = lit(0), two = lit(1), one = lit(2);
+  EXPECT_GT(one, 50);
+  EXPECT_NEAR(two, 2 * one, one / 4);
+  EXPECT_NEAR(three, 3 * one, one / 4);
+}
+
+TEST(Content, SoundIconsShowOnAndOff) {
+  Picture p = picture("sound.bmp");
+  ASSERT_EQ(p.w, 16);
+  ASSERT_EQ(p.h, 34);
+  EXPECT_GT(differing(p, 0, 0, 0, 17, 16, 17), 15);
+  int visible0 = 0, visible1 = 0;
+  for (int y = 0; y < 17; ++y) {
+    for (int x = 0; x < 16; ++x) {
+      visible0 += !p.keyed(x, y);
+      visible1 += !p.keyed(x, y + 17);
+    }
+  }
+  EXPECT_GT(visible0, 30);
+  EXPECT_GT(visible1, 30);
+}
+
+TEST(Content, NoVisiblePixelLooksLikeTheKey) {
+  for (const std::string& name : all_pictures()) {
+    Picture p = picture(name);
+    int bad = 0;
+    for (const Rgb& c : p.px) bad += c.packed() != key_rgb && near_magenta(c);
+    EXPECT_EQ(bad, 0) << name << " has visible pixels close to magenta";
+  }
+}
+
+TEST(Content, OpaqueBackgroundsHaveNoKey) {
+  for (const std::string& name : all_pictures()) {
+    Picture p = picture(name);
+    if (p.w != screen_w) continue;
+    int keyed = 0;
+    for (const Rgb& c : p.px) keyed += c.packed() == key_rgb;
+    EXPECT_EQ(keyed, 0) << name << " is a background and must be opaque";
+  }
+}
+
+// The buttons of the mode menu and the slides sit on a plain strip: nothing of the picture is
+// drawn there, and a TGA read upside down would put the strip at the top.
+TEST(Content, ButtonStripsAreClearAndAtTheBottom) {
+  std::vector<std::string> backgrounds = {"presentation.tga"};
+  for (const std::string& s : slides("hardcore")) backgrounds.push_back(s);
+  for (const std::string& s : slides("end")) backgrounds.push_back(s);
+  for (const std::string& name : backgrounds) {
+    Picture p = picture(name);
+    ASSERT_EQ(p.h, screen_h) << name;
+    const Rgb strip = p.at(250, 430);
+    std::vector<std::pair<int, int>> clear = {{240, 363}};   // the next button, with a margin
+    if (name == "presentation.tga") clear.push_back({10, 133});   // the story button too
+    for (auto [x0, x1] : clear) {
+      for (int y = 422; y < screen_h; ++y) {
+        for (int x = x0; x < x1; ++x) {
+          ASSERT_EQ(p.at(x, y).packed(), strip.packed()) << name << ": something drawn at " << x << "," << y;
+        }
+      }
+    }
+    EXPECT_NE(p.at(250, 10).packed(), strip.packed()) << name << ": the strip is at the top";
+  }
+}
+
+// --- The game loads it all -----------------------------------------------------------------
+
+TEST(Content, GameLoadsEveryImageAndSlide) {
+  harness::start_game_display();
+  SDL_Surface* slots[] = {bcMenu, buttonsMenu, title, buttonsPresent, blocks, player, presentation, lifes, ann, sound};
+  const char* names[] = {"bcMenu", "buttonsMenu", "title", "buttonsPresent", "blocks", "player", "presentation", "lifes",
+                         "ann", "sound"};
+  for (int i = 0; i < 10; ++i) EXPECT_NE(slots[i], nullptr) << names[i] << " did not load";
+  EXPECT_EQ(bcMenu ? bcMenu->w : 0, screen_w);
+  for (const char* show : {"hardcore", "end"}) {
+    for (const std::string& name : slides(show)) {
+      SDL_Surface* s = load_image(data(name).c_str());
+      EXPECT_NE(s, nullptr) << name;
+      if (s) {
+        EXPECT_EQ(s->w, screen_w);
+        EXPECT_EQ(s->h, screen_h);
+      }
+      SDL_FreeSurface(s);
+    }
+  }
+}
+
+// --- Sounds --------------------------------------------------------------------------------
+
+class Effect : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(Effect, IsShortLoudAndNeverClips) {
+  SDL_AudioSpec audio;
+  Uint8* buffer = nullptr;
+  Uint32 length = 0;
+  ASSERT_NE(SDL_LoadWAV(data(GetParam()).c_str(), &audio, &buffer, &length), nullptr) << GetParam() << ": " << SDL_GetError();
+  EXPECT_EQ(audio.format, AUDIO_S16LSB);
+  const double seconds = static_cast<double>(length) / (2 * audio.channels) / audio.freq;
+  EXPECT_GT(seconds, 0.02);
+  EXPECT_LT(seconds, 1.0);
+  int peak = 0;
+  const Sint16* samples = reinterpret_cast<const Sint16*>(buffer);
+  for (Uint32 i = 0; i < length / 2; ++i) peak = std::max(peak, std::abs(static_cast<int>(samples[i])));
+  SDL_FreeWAV(buffer);
+  EXPECT_LT(peak, 32767 * 95 / 100) << "too close to full scale";
+  EXPECT_GT(peak, 32767 / 2) << "too quiet to be heard over the theme";
+}
+
+INSTANTIATE_TEST_SUITE_P(Content, Effect, ::testing::Values("click.wav", "nextStage.wav", "crash.wav", "win.wav"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           std::string n = info.param;
+                           return n.substr(0, n.find('.'));
+                         });
+
+TEST(Content, ThemeIsALongQuietEndedLoop) {
+  const std::string mp3 = read_file(data("theme.mp3"));
+  ASSERT_GT(mp3.size(), 4u);
+  // An MPEG audio frame (no ID3 tag in front).
+  EXPECT_EQ(static_cast<unsigned char>(mp3[0]), 0xFF);
+  EXPECT_EQ(static_cast<unsigned char>(mp3[1]) & 0xE0, 0xE0);
+
+  // Decoded by lame (which drops the encoder's delay and padding, as a gapless player does).
+  Scratch scratch;
+  const std::string wav = scratch.path("theme.wav");
+  Outcome decode = run_command(shell_quoted(ORVANDEL_LAME) + " --quiet --decode " + shell_quoted(data("theme.mp3")) + " " + shell_quoted(wav));
+  ASSERT_EQ(decode.status, 0) << decode.output;
+  SDL_AudioSpec audio;
+  Uint8* buffer = nullptr;
+  Uint32 length = 0;
+  ASSERT_NE(SDL_LoadWAV(wav.c_str(), &audio, &buffer, &length), nullptr) << SDL_GetError();
+  const Sint16* samples = reinterpret_cast<const Sint16*>(buffer);
+  const std::size_t count = length / 2, frames = count / audio.channels;
+  const double seconds = static_cast<double>(frames) / audio.freq;
+  EXPECT_GE(seconds, 30.0);
+  int peak = 0;
+  for (std::size_t i = 0; i < count; ++i) peak = std::max(peak, std::abs(static_cast<int>(samples[i])));
+  const double peak_db = 20 * std::log10(peak / 32768.0);
+  EXPECT_GT(peak_db, -9.0);
+  EXPECT_LT(peak_db, -3.0);
+  // Both ends come to (near) silence, so the loop joins without a click: the theme fades in
+  // from nothing over its first milliseconds and has faded out by its last ones.
+  const std::size_t start_edge = static_cast<std::size_t>(audio.freq) / 2000 * audio.channels;   // 0.5 ms
+  const std::size_t end_edge = static_cast<std::size_t>(audio.freq) / 500 * audio.channels;      // 2 ms
+  int start_peak = 0, end_peak = 0;
+  for (std::size_t i = 0; i < start_edge; ++i) start_peak = std::max(start_peak, std::abs(static_cast<int>(samples[i])));
+  for (std::size_t i = 0; i < end_edge; ++i) end_peak = std::max(end_peak, std::abs(static_cast<int>(samples[count - 1 - i])));
+  SDL_FreeWAV(buffer);
+  EXPECT_LT(start_peak, 32768 / 100);
+  EXPECT_LT(end_peak, 32768 / 100);
+}
+
+// --- Levels --------------------------------------------------------------------------------
+
+struct Verdict {
+  bool solvable = false;
+  int path = 0;
+  int clearance = 0;
+};
+
+Verdict check_level(const std::string& file, std::string* output = nullptr) {
+  Outcome r = run_command(shell_quoted(ORVANDEL_CHECK_LEVEL) + " " + shell_quoted(file));
+  if (output) *output = r.output;
+  Verdict v;
+  std::smatch m;
+  static const std::regex summary(R"(: solvable, path (\d+) px, clearance (\d+) px)");
+  if (r.status == 0 && std::regex_search(r.output, m, summary)) {
+    v.solvable = true;
+    v.path = std::stoi(m[1]);
+    v.clearance = std::stoi(m[2]);
+  }
+  return v;
+}
+
+TEST(Content, LevelFilesAreTwelveLinesOfSixteenCells) {
+  for (int n = 1; n <= 9; ++n) {
+    const std::string text = read_file(data("level" + std::to_string(n) + ".txt"));
+    ASSERT_EQ(text.size(), 12u * 17u) << "level " << n;
+    for (int row = 0; row < 12; ++row) {
+      EXPECT_EQ(text[row * 17 + 16], '\n') << "level " << n << " row " << row;
+      for (int c = 0; c < 16; ++c) EXPECT_NE(std::string("obsx").find(text[row * 17 + c]), std::string::npos);
+    }
+  }
+}
+
+TEST(Content, EveryLevelIsSolvableWithRoomAndHarderThanTheLast) {
+  int previous_path = 0;
+  for (int n = 1; n <= 9; ++n) {
+    std::string output;
+    Verdict v = check_level(data("level" + std::to_string(n) + ".txt"), &output);
+    EXPECT_TRUE(v.solvable) << "level " << n << ": " << output;
+    EXPECT_GE(v.clearance, 4) << "level " << n << ": " << output;
+    EXPECT_GT(v.path, previous_path) << "level " << n << " is no longer than level " << n - 1;
+    previous_path = v.path;
+  }
+}
+
+TEST(Content, CheckerPathLeadsThroughTheMazeIntoTheGoal) {
+  const std::string file = data("level3.txt");
+  Outcome r = run_command(shell_quoted(ORVANDEL_CHECK_LEVEL) + " --path --step 3 " + shell_quoted(file), false);
+  ASSERT_EQ(r.status, 0) << r.output;
+  std::istringstream lines(r.output);
+  std::vector<std::pair<int, int>> way;
+  int x, y;
+  while (lines >> x >> y) way.emplace_back(x, y);
+  ASSERT_GT(way.size(), 10u);
+  ASSERT_TRUE(load_level(file.c_str()));
+  SDL_FreeSurface(level_picture);
+  level_picture = nullptr;
+  EXPECT_EQ(way.front(), std::make_pair(start_column * 40 + 20, start_row * 40 + 20));
+  for (std::size_t i = 0; i + 1 < way.size(); ++i) {
+    EXPECT_EQ(probe_position(way[i].first, way[i].second), 0) << "step " << i << " at " << way[i].first << "," << way[i].second;
+    EXPECT_LE(std::abs(way[i + 1].first - way[i].first) + std::abs(way[i + 1].second - way[i].second), 3);
+  }
+  EXPECT_EQ(probe_position(way.back().first, way.back().second), 1);
+}
+
+TEST(Content, CheckerRejectsUnsolvableAndMalformedLevels) {
+  Scratch s;
+  const std::string walled_off =
+      "xxxxxxxxxxxxxxxx\nxsooooooooooooox\nxoooooooooooooox\nxxxxxxxxxxxxxxxx\nxoooooooooooooox\nxoooooooooooooox\n"
+      "xoooooooooooooox\nxoooooooooooooox\nxoooooooooooooox\nxoooooooooooooox\nxooooooooooooobx\nxxxxxxxxxxxxxxxx\n";
+  s.write("unsolvable.txt", walled_off);
+  Outcome r = run_command(shell_quoted(ORVANDEL_CHECK_LEVEL) + " " + shell_quoted(s.path("unsolvable.txt")));
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.output.find("unsolvable"), std::string::npos) << r.output;
+
+  struct Bad {
+    std::string name, text, says;
+  } bad[] = {
+      {"short.txt", walled_off.substr(0, 17 * 11), "lines"},
+      {"long_line.txt", "x" + walled_off, "characters"},
+      {"two_starts.txt", std::string(walled_off).replace(17 + 2, 1, "s"), "start"},
+      {"no_goal.txt", std::string(walled_off).replace(17 * 10 + 14, 1, "o"), "goal"},
+      {"open_border.txt", std::string(walled_off).replace(17 * 4, 1, "o"), "border"},
+      {"stray.txt", std::string(walled_off).replace(17 * 5 + 3, 1, "X"), "no cell"},
+  };
+  for (const Bad& b : bad) {
+    s.write(b.name, b.text);
+    r = run_command(shell_quoted(ORVANDEL_CHECK_LEVEL) + " " + shell_quoted(s.path(b.name)));
+    EXPECT_NE(r.status, 0) << b.name;
+    EXPECT_NE(r.output.find("malformed"), std::string::npos) << b.name << ": " << r.output;
+    EXPECT_NE(r.output.find(b.says), std::string::npos) << b.name << ": " << r.output;
+  }
+  r = run_command(shell_quoted(ORVANDEL_CHECK_LEVEL) + " " + shell_quoted(s.path("missing.txt")));
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.output.find("cannot be opened"), std::string::npos) << r.output;
+
+  // One bad file among good ones fails the whole run.
+  r = run_command(shell_quoted(ORVANDEL_CHECK_LEVEL) + " " + shell_quoted(data("level1.txt")) + " " + shell_quoted(s.path("unsolvable.txt")));
+  EXPECT_NE(r.status, 0);
+}
+
+// --- The generator -------------------------------------------------------------------------
+
+TEST(Content, GeneratorWritesTheSameBytesAgain) {
+  Scratch s;
+  Outcome r = run_command(shell_quoted(ORVANDEL_MAKE_CONTENT) + " --out " + shell_quoted(s.dir) + " --levels " +
+              shell_quoted(ORVANDEL_SOURCE_DIR "/content/levels") + " --font-sans " + shell_quoted(ORVANDEL_FONT_SANS) +
+              " --font-sans-bold " + shell_quoted(ORVANDEL_FONT_SANS_BOLD) + " --font-serif " + shell_quoted(ORVANDEL_FONT_SERIF) +
+              " --font-serif-bold " + shell_quoted(ORVANDEL_FONT_SERIF_BOLD) + " --lame " + shell_quoted(ORVANDEL_LAME));
+  ASSERT_EQ(r.status, 0) << r.output;
+  int compared = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(s.dir)) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_EQ(read_file(s.path(name)), read_file(data(name))) << name << " differs from the build's copy";
+    ++compared;
+  }
+  EXPECT_EQ(compared, 10 + 5 + 9 + static_cast<int>(slides("hardcore").size() + slides("end").size()));
+}
+
+}  // namespace

@@ -1,0 +1,154 @@
+// The title menu: night over the hills of Orvandel, the title, its two buttons and the sound icon.
+#include <cmath>
+#include <string>
+
+#include "content/pictures.h"
+#include "content/style.h"
+#include "content/text.h"
+
+namespace {
+
+// Where the game draws these pictures over the background.
+constexpr int title_x = 50, title_y = 50, title_w = 540, title_h = 280;
+constexpr int play_x = 100, play_y = 350, exit_x = 100, exit_y = 380;
+constexpr int button_w = 103, button_h = 29, button_pitch = 30;
+constexpr int icon_x = 620, icon_y = 450, icon_w = 16, icon_h = 17;
+
+Canvas make_title(const Canvas& background) {
+  Canvas t = background.crop(title_x, title_y, title_w, title_h);
+  t.key_rect(0, 0, title_w, title_h);   // all keyed: only what the lettering touches shows
+  const std::string word = "Orvandel";
+  int size = 120;
+  while (text_width(Face::SerifBold, size, word) > title_w - 60) --size;
+  TextMask m = text_mask(Face::SerifBold, size, word);
+  const int pad = 24;
+  const int mw = m.width + 2 * pad, mh = m.height + 2 * pad;
+  std::vector<float> mask(static_cast<std::size_t>(mw) * mh, 0.0f);
+  for (int j = 0; j < m.height; ++j) {
+    for (int i = 0; i < m.width; ++i) mask[static_cast<std::size_t>(j + pad) * mw + i + pad] = m.alpha[static_cast<std::size_t>(j) * m.width + i];
+  }
+  const int left = (title_w - mw) / 2, top = 6;
+  // Warm glow, a dark rim that keeps the letters crisp on the sky, then the lettering lit
+  // from above.
+  t.blend_mask(blur_mask(dilate_mask(mask, mw, mh, 3), mw, mh, 7), mw, mh, left, top,
+               [](int, int) { return palette::amber_deep; }, 0.6f);
+  t.blend_mask(blur_mask(dilate_mask(mask, mw, mh, 3), mw, mh, 1), mw, mh, left, top,
+               [](int, int) { return palette::shadow; }, 0.95f);
+  const float glyph_top = top + pad + m.height * 0.2f, glyph_bottom = top + pad + m.height * 0.8f;
+  t.blend_mask(mask, mw, mh, left, top, [&](int, int y) {
+    float k = std::max(0.0f, std::min(1.0f, (y - glyph_top) / (glyph_bottom - glyph_top)));
+    return k < 0.5f ? mix(rgb(255, 240, 196), palette::amber, k * 2.0f) : mix(palette::amber, palette::amber_deep, (k - 0.5f) * 2.0f);
+  });
+
+  // The subtitle and a small ornament under it.
+  const int sub_y = top + pad + m.height - 6;
+  draw_text_shadowed(t, Face::Serif, 22, "a small light in a maze of stone", title_w / 2, sub_y, palette::lavender,
+                     palette::shadow, Align::Centre);
+  const float oy = sub_y + line_height(Face::Serif, 22) + 14.0f, ox = title_w / 2.0f;
+  for (int side = -1; side <= 1; side += 2) {
+    t.fill_sdf(0, static_cast<int>(oy) - 3, title_w - 1, static_cast<int>(oy) + 3,
+               [=](float px, float py) { return sdf_segment(px, py, ox + side * 12.0f, oy, ox + side * 110.0f, oy, 0.6f); },
+               palette::amber_deep, 0.9f);
+  }
+  t.fill_sdf(static_cast<int>(ox) - 8, static_cast<int>(oy) - 8, static_cast<int>(ox) + 8, static_cast<int>(oy) + 8,
+             [=](float px, float py) { return (std::fabs(px - ox) + std::fabs(py - oy) - 6.0f) * 0.7071f; }, palette::amber);
+  t.glow(ox, oy, 6.0f, palette::amber, 0.35f);
+  return t;
+}
+
+void draw_speaker(Canvas& c, int top, Colour colour) {
+  const float y = top + 8.5f;
+  std::vector<std::pair<float, float>> cone = {{1.5f, y - 2.5f}, {4.5f, y - 2.5f}, {8.5f, y - 6.5f},
+                                               {8.5f, y + 6.5f}, {4.5f, y + 2.5f}, {1.5f, y + 2.5f}};
+  c.fill_sdf(0, top, 15, top + 16, [&](float px, float py) { return sdf_polygon(px, py, cone); }, colour);
+}
+
+Canvas make_sound_icons(const Canvas& background) {
+  Canvas under = background.crop(icon_x, icon_y, icon_w, icon_h);
+  Canvas s(icon_w, 2 * icon_h, palette::night, true);
+  s.paste(under, 0, 0, icon_w, icon_h, 0, 0);
+  s.paste(under, 0, 0, icon_w, icon_h, 0, icon_h);
+  s.key_rect(0, 0, icon_w, 2 * icon_h);
+  // Frame 0, music on: the speaker sends out two waves.
+  draw_speaker(s, 0, palette::amber);
+  for (float radius : {3.4f, 6.2f}) {
+    s.fill_sdf(8, 0, 15, icon_h - 1,
+               [=](float px, float py) {
+                 float dx = px - 8.5f, dy = py - 8.5f;
+                 float ring = std::fabs(std::hypot(dx, dy) - radius) - 0.85f;
+                 float wedge = std::fabs(dy) - dx * 1.1f;   // only the part in front of the speaker
+                 return std::max(ring, wedge);
+               },
+               palette::amber_light);
+  }
+  // Frame 1, music off: a dimmed speaker, crossed out.
+  draw_speaker(s, icon_h, palette::lavender);
+  const float cy = icon_h + 8.5f;
+  for (int d = -1; d <= 1; d += 2) {
+    s.fill_sdf(9, icon_h, 15, 2 * icon_h - 1,
+               [=](float px, float py) { return sdf_segment(px, py, 10.5f, cy - 3.0f * d, 14.5f, cy + 3.0f * d, 0.8f); },
+               palette::warning);
+  }
+  return s;
+}
+
+}  // namespace
+
+Canvas make_menu_background() {
+  Canvas bg(640, 480, palette::night, false);
+  draw_sky(bg, rgb(6, 5, 22), rgb(54, 38, 100), 5, 170, 360);
+  bg.glow(470, 420, 170, palette::amber_deep, 0.30f);
+  draw_moon(bg, 600, 44, 22);
+  draw_hills(bg, 378, 24, 0.7f, rgb(32, 26, 68));
+  draw_maze_in_perspective(bg, {"xxxxxxxxxxxxxx", "xoooxoooooxoox", "xoxoxoxxxoxoox", "xoxoooxoooooxx", "xoxxxoxxxxxoox",
+                                "xooooosoxooooo"},
+                           MazeView{462, 366, 418, 250, 330, 4, 7}, 0.35f);
+  draw_hills(bg, 432, 10, 2.1f, rgb(16, 13, 42));
+  draw_text(bg, Face::Sans, 12, "F10: window or full screen", 10, 460, palette::lavender, Align::Left, 0.75f);
+  return bg;
+}
+
+Canvas make_button_sheet(const std::string& label_a, const std::string& label_b, const Canvas& under_a,
+                         const Canvas& under_b) {
+  Canvas sheet(button_w, 4 * button_pitch - 1, palette::night, true);
+  for (int frame = 0; frame < 4; ++frame) {
+    const int top = frame * button_pitch;
+    const bool pressed = frame % 2 == 1;
+    const std::string& label = frame < 2 ? label_a : label_b;
+    sheet.paste(frame < 2 ? under_a : under_b, 0, 0, button_w, button_h, 0, top);
+    sheet.key_rect(0, top, button_w, button_h);   // the rounded corners stay transparent
+    auto shape = [=](float px, float py) { return sdf_round_rect(px, py, 0.5f, top + 0.5f, button_w - 1.0f, button_h - 1.0f, 5.0f); };
+    // The face: raised and lit from above when up, sunk and darker when pressed.
+    sheet.fill_sdf(0, top, button_w - 1, top + button_h - 1, shape, [=](float, float py) {
+      float k = (py - top) / button_h;
+      return pressed ? mix(rgb(18, 15, 44), rgb(40, 34, 88), k) : mix(rgb(84, 74, 160), rgb(40, 34, 92), k);
+    });
+    if (pressed) {
+      // An inner shadow along the top edge: the button sits below its frame.
+      sheet.fill_sdf(0, top, button_w - 1, top + 6,
+                     [=](float px, float py) { return std::max(shape(px, py), py - (top + 4.5f)); }, palette::shadow, 0.55f);
+    } else {
+      sheet.fill_sdf(0, top, button_w - 1, top + 4,
+                     [=](float px, float py) { return std::max(std::fabs(shape(px, py) + 2.0f) - 0.6f, py - (top + 3.5f)); },
+                     rgb(150, 140, 220), 0.7f);
+    }
+    sheet.fill_sdf(0, top, button_w - 1, top + button_h - 1, [=](float px, float py) { return std::fabs(shape(px, py) + 0.7f) - 0.7f; },
+                   pressed ? palette::amber : palette::amber_deep);
+    const int shift = pressed ? 1 : 0;
+    const int text_top = top + (button_h - line_height(Face::SansBold, 15)) / 2 + shift;
+    draw_text_shadowed(sheet, Face::SansBold, 15, label, button_w / 2 + shift, text_top,
+                       pressed ? palette::amber_light : palette::cream, palette::shadow, Align::Centre);
+  }
+  // The rows between the pictures are never shown.
+  for (int frame = 1; frame < 4; ++frame) sheet.key_rect(0, frame * button_pitch - 1, button_w, 1);
+  return sheet;
+}
+
+void write_menu_pictures(const std::string& out_dir) {
+  Canvas bg = make_menu_background();
+  bg.write_bmp(out_dir + "/bcMenu.bmp");
+  make_title(bg).write_tga(out_dir + "/title.tga");
+  make_button_sheet("Play", "Exit", bg.crop(play_x, play_y, button_w, button_h), bg.crop(exit_x, exit_y, button_w, button_h))
+      .write_bmp(out_dir + "/buttonsMenu.bmp");
+  make_sound_icons(bg).write_bmp(out_dir + "/sound.bmp");
+}

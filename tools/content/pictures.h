@@ -1,0 +1,23 @@
+// The pictures of the game, grouped by where they are seen. Each writer throws on failure.
+#pragma once
+
+#include <string>
+
+#include "content/canvas.h"
+
+// The title menu's background: the title, the buttons and the sound icon are antialiased
+// against it, as they are always drawn over it at fixed places.
+Canvas make_menu_background();
+
+// bcMenu.bmp, title.tga, buttonsMenu.bmp and sound.bmp.
+void write_menu_pictures(const std::string& out_dir);
+// blocks.bmp, player.bmp, lifes.bmp and ann.bmp.
+void write_maze_pictures(const std::string& out_dir);
+// presentation.tga, buttonsPresent.bmp and the slides of the opening and ending shows.
+void write_story_pictures(const std::string& out_dir);
+
+// A 103 × 119 button sheet: four 103 × 29 pictures one every 30 rows (normal A, pressed A,
+// normal B, pressed B), each antialiased against the given 103 × 29 background; the rows
+// between the pictures are keyed.
+Canvas make_button_sheet(const std::string& label_a, const std::string& label_b, const Canvas& under_a,
+                         const Canvas& under_b);

@@ -1,0 +1,219 @@
+// Oscillators, envelopes and buffers of the content generator's synthesiser.
+#include "content/synth.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <stdexcept>
+
+namespace {
+
+constexpr float pi = 3.14159265358979f;
+
+// The correction that removes most of the aliasing of a hard step (PolyBLEP).
+float poly_blep(float t, float dt) {
+  if (t < dt) {
+    t /= dt;
+    return t + t - t * t - 1.0f;
+  }
+  if (t > 1.0f - dt) {
+    t = (t - 1.0f) / dt;
+    return t * t + t + t + 1.0f;
+  }
+  return 0.0f;
+}
+
+float envelope(float t, float gate_time, const Instrument& in) {
+  auto held = [&](float u) {
+    if (u < in.attack) return u / in.attack;
+    u -= in.attack;
+    if (u < in.decay) return 1.0f - (1.0f - in.sustain) * (u / in.decay);
+    return in.sustain;
+  };
+  if (t < gate_time) return held(t);
+  float level = held(gate_time);
+  float r = (t - gate_time) / in.release;
+  return r >= 1.0f ? 0.0f : level * (1.0f - r) * (1.0f - r);
+}
+
+void put16(std::vector<std::uint8_t>& out, unsigned v) {
+  out.push_back(v & 0xFF);
+  out.push_back((v >> 8) & 0xFF);
+}
+
+void put32(std::vector<std::uint8_t>& out, unsigned v) {
+  put16(out, v & 0xFFFF);
+  put16(out, v >> 16);
+}
+
+}  // namespace
+
+void Track::add(std::size_t i, float v, float pan) {
+  if (i >= frames()) return;
+  // Constant-power panning.
+  float angle = (pan + 1.0f) * 0.25f * pi;
+  left[i] += v * std::cos(angle) * 1.41421356f;
+  right[i] += v * std::sin(angle) * 1.41421356f;
+}
+
+void Track::mix_in(const Track& other, float gain) {
+  std::size_t n = std::min(frames(), other.frames());
+  for (std::size_t i = 0; i < n; ++i) {
+    left[i] += other.left[i] * gain;
+    right[i] += other.right[i] * gain;
+  }
+}
+
+float Track::peak() const {
+  float p = 0.0f;
+  for (std::size_t i = 0; i < frames(); ++i) p = std::max({p, std::fabs(left[i]), std::fabs(right[i])});
+  return p;
+}
+
+void Track::normalise(float target) {
+  float p = peak();
+  if (p <= 0.0f) return;
+  float k = target / p;
+  for (std::size_t i = 0; i < frames(); ++i) {
+    left[i] *= k;
+    right[i] *= k;
+  }
+}
+
+void Track::fade_ends(std::size_t in_frames, std::size_t out_frames) {
+  std::size_t n = frames();
+  for (std::size_t i = 0; i < in_frames && i < n; ++i) {
+    float k = static_cast<float>(i) / in_frames;
+    left[i] *= k;
+    right[i] *= k;
+  }
+  for (std::size_t i = 0; i < out_frames && i < n; ++i) {
+    float k = static_cast<float>(i) / out_frames;   // 0 at the very last frame
+    left[n - 1 - i] *= k;
+    right[n - 1 - i] *= k;
+  }
+}
+
+void Track::low_pass(float hz) {
+  float a = 1.0f - std::exp(-2.0f * pi * hz / sample_rate);
+  float l = 0.0f, r = 0.0f;
+  for (std::size_t i = 0; i < frames(); ++i) {
+    l += a * (left[i] - l);
+    r += a * (right[i] - r);
+    left[i] = l;
+    right[i] = r;
+  }
+}
+
+void Track::echo(std::size_t delay, float feedback, float wet, float pan_swap) {
+  std::vector<float> dl(frames(), 0.0f), dr(frames(), 0.0f);
+  for (std::size_t i = delay; i < frames(); ++i) {
+    // The repeats cross over between the channels by pan_swap, which widens the echo.
+    float in_l = left[i - delay] + dl[i - delay] * feedback;
+    float in_r = right[i - delay] + dr[i - delay] * feedback;
+    dl[i] = in_l * (1.0f - pan_swap) + in_r * pan_swap;
+    dr[i] = in_r * (1.0f - pan_swap) + in_l * pan_swap;
+  }
+  for (std::size_t i = 0; i < frames(); ++i) {
+    left[i] += dl[i] * wet;
+    right[i] += dr[i] * wet;
+  }
+}
+
+float note_hz(const std::string& name) {
+  static const int steps[7] = {9, 11, 0, 2, 4, 5, 7};   // A B C D E F G from C
+  if (name.size() < 2 || name[0] < 'A' || name[0] > 'G') throw std::runtime_error("bad note " + name);
+  int semitone = steps[name[0] - 'A'];
+  std::size_t i = 1;
+  if (name[i] == '#') {
+    ++semitone;
+    ++i;
+  } else if (name[i] == 'b') {
+    --semitone;
+    ++i;
+  }
+  int octave = std::stoi(name.substr(i));
+  int midi = (octave + 1) * 12 + semitone;
+  return 440.0f * std::pow(2.0f, (midi - 69) / 12.0f);
+}
+
+void play_note(Track& track, std::size_t start, std::size_t gate, float hz, const Instrument& in,
+               std::uint32_t noise_seed) {
+  const float gate_time = static_cast<float>(gate) / sample_rate;
+  const std::size_t length = gate + static_cast<std::size_t>(in.release * sample_rate) + 1;
+  float phase = 0.0f, noise_phase = 0.0f;
+  std::uint32_t lfsr = noise_seed ? noise_seed : 1u;
+  float noise_value = 0.0f;
+  for (std::size_t k = 0; k < length && start + k < track.frames(); ++k) {
+    float t = static_cast<float>(k) / sample_rate;
+    float f = hz;
+    if (in.slide_to > 0.0f) f = hz * std::pow(in.slide_to / hz, std::min(1.0f, t / std::max(gate_time, 1e-3f)));
+    if (in.vibrato_depth > 0.0f && t > in.vibrato_delay) {
+      float depth = in.vibrato_depth * std::min(1.0f, (t - in.vibrato_delay) / 0.2f);
+      f *= std::pow(2.0f, depth * std::sin(2.0f * pi * in.vibrato_hz * (t - in.vibrato_delay)) / 12.0f);
+    }
+    float dt = f / sample_rate;
+    float v = 0.0f;
+    switch (in.wave) {
+      case Wave::Pulse: {
+        float second = phase + (1.0f - in.duty);
+        if (second >= 1.0f) second -= 1.0f;
+        v = (phase < in.duty ? 1.0f : -1.0f) + poly_blep(phase, dt) - poly_blep(second, dt);
+        v -= 2.0f * in.duty - 1.0f;   // no DC: a narrow pulse would otherwise sit off centre
+        break;
+      }
+      case Wave::Triangle:
+        v = phase < 0.5f ? 4.0f * phase - 1.0f : 3.0f - 4.0f * phase;
+        break;
+      case Wave::Sine:
+        v = std::sin(2.0f * pi * phase);
+        break;
+      case Wave::Noise:
+        noise_phase += dt;
+        while (noise_phase >= 1.0f) {
+          noise_phase -= 1.0f;
+          lfsr ^= lfsr << 13;
+          lfsr ^= lfsr >> 17;
+          lfsr ^= lfsr << 5;
+          noise_value = static_cast<float>(lfsr >> 8) / 8388608.0f - 1.0f;
+        }
+        v = noise_value;
+        break;
+    }
+    phase += dt;
+    if (phase >= 1.0f) phase -= 1.0f;
+    track.add(start + k, v * in.volume * envelope(t, gate_time, in), in.pan);
+  }
+}
+
+void write_wav(const std::string& path, const Track& track) {
+  const unsigned channels = 2, bits = 16;
+  const unsigned data_bytes = static_cast<unsigned>(track.frames()) * channels * (bits / 8);
+  std::vector<std::uint8_t> out;
+  out.reserve(44 + data_bytes);
+  for (char c : std::string("RIFF")) out.push_back(c);
+  put32(out, 36 + data_bytes);
+  for (char c : std::string("WAVEfmt ")) out.push_back(c);
+  put32(out, 16);
+  put16(out, 1);   // PCM
+  put16(out, channels);
+  put32(out, sample_rate);
+  put32(out, sample_rate * channels * bits / 8);
+  put16(out, channels * bits / 8);
+  put16(out, bits);
+  for (char c : std::string("data")) out.push_back(c);
+  put32(out, data_bytes);
+  auto sample = [&](float v) {
+    long s = std::lround(std::max(-1.0f, std::min(1.0f, v)) * 32767.0f);
+    put16(out, static_cast<unsigned>(static_cast<std::int16_t>(s)) & 0xFFFF);
+  };
+  for (std::size_t i = 0; i < track.frames(); ++i) {
+    sample(track.left[i]);
+    sample(track.right[i]);
+  }
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) throw std::runtime_error("cannot write " + path);
+  bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
+  ok = (std::fclose(f) == 0) && ok;
+  if (!ok) throw std::runtime_error("write failed: " + path);
+}
