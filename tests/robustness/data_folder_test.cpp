@@ -1,0 +1,37 @@
+// A regular file where the Data folder should be: nothing loads, and the game goes on through every screen.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "harness.h"
+#include "robust_fixture.h"
+#include "screens/main_menu.h"
+#include "shell/assets.h"
+
+namespace {
+
+TEST(DataFolder, ARegularFileInItsPlaceLeavesNothingToLoadAndTheGameGoesOn) {
+  harness::DataDir data;
+  std::filesystem::remove(data.root + "/Data");
+  std::ofstream(data.root + "/Data") << "sobooooooooooooo\n";
+  harness::start_game_display();
+  for (SDL_Surface* image : {bcMenu, buttonsMenu, title, buttonsPresent, blocks, player, presentation, lifes, ann, sound}) {
+    EXPECT_EQ(image, nullptr);
+  }
+  robust::fresh_start();
+  robust::paint_marker();
+  harness::idle();
+  harness::click(robust::menu_play.x, robust::menu_play.y);
+  harness::click(robust::mode_go.x, robust::mode_go.y);      // no level 1: the ending, with no slide
+  harness::click(robust::menu_play.x, robust::menu_play.y);
+  harness::click(robust::mode_story.x, robust::mode_story.y);  // no slide, no level, no ending slide
+  harness::idle();
+  ASSERT_TRUE(harness::run_until_spent([] { run_main_menu(); }));
+  EXPECT_EQ(robust::screens_shown(), "marker") << "something was drawn";
+  EXPECT_EQ(robust::sounds_played(), "theme click click click click");
+  EXPECT_TRUE(harness::calls_of(harness::Call::ShowCursor).empty()) << "a level was played";
+  EXPECT_EQ(harness::steps_left(), 0u);
+}
+
+}  // namespace
