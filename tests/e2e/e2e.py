@@ -424,7 +424,7 @@ class Run:
         crashes = 1
         sources = set()
         for k, level in enumerate(self.levels):
-            record = self.film if level.number in (1, 2, len(self.levels)) else None
+            record = self.film if level.number in (1, len(self.levels)) else None
             self.start_attempt(game, level, crashes)
             positions, source = self.goal_positions(level)
             sources.add(source)

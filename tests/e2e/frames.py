@@ -60,10 +60,6 @@ class Image:
         width, height, rgb = decoded
         return cls(os.path.basename(path), width, height, bytes(rgb))
 
-    def pixel(self, x, y):
-        o = (y * self.width + x) * 3
-        return tuple(self.rgb[o:o + 3])
-
 
 def _read_with_imagemagick(path):
     size = subprocess.run(["identify", "-format", "%w %h\n", path + "[0]"],
@@ -171,27 +167,29 @@ class Frame:
         self.rgb = bytearray(WIDTH * HEIGHT * 3)
         self.known = bytearray(WIDTH * HEIGHT)
         self.layer = [None] * (WIDTH * HEIGHT)
-        self.names = []
+        self._planes = None
 
     def copy(self):
         other = Frame.__new__(Frame)
         other.rgb = bytearray(self.rgb)
         other.known = bytearray(self.known)
         other.layer = list(self.layer)
-        other.names = list(self.names)
+        other._planes = None
         return other
 
     def fill(self, colour, name):
         self.rgb[:] = bytes(colour) * (WIDTH * HEIGHT)
         self.known[:] = b"\x01" * (WIDTH * HEIGHT)
         self.layer = [name] * (WIDTH * HEIGHT)
+        self._planes = None
         return self
 
-    def draw(self, image, x, y, frame=None, keyed=True, label=None):
+    def draw(self, image, x, y, frame=None, label=None):
         """Blits `image` (or its `frame`) with its top-left corner at (x, y), clipped to
-        the image and to the picture, skipping magenta when `keyed`."""
+        the image and to the picture, skipping the key colour as every image of the game does."""
         if image is None:
             return self
+        self._planes = None
         label = label or image.name
         fx, fy, fw, fh = frame if frame else (0, 0, image.width, image.height)
         # clip the frame to the image
@@ -210,7 +208,7 @@ class Frame:
             so = ((fy + row) * image.width + sx0) * 3
             src = image.rgb[so:so + count * 3]
             to = ty * WIDTH + tx0
-            if not keyed or KEY not in src:
+            if KEY not in src:
                 self.rgb[to * 3:(to + count) * 3] = src
                 self.known[to:to + count] = b"\x01" * count
                 self.layer[to:to + count] = [label] * count
@@ -229,8 +227,10 @@ class Frame:
 
     def planes(self):
         """(red, green, blue, mask) as bytes of one byte per pixel; mask is 0xff where known."""
-        mask = bytes(self.known).replace(b"\x01", b"\xff")
-        return bytes(self.rgb[0::3]), bytes(self.rgb[1::3]), bytes(self.rgb[2::3]), mask
+        if self._planes is None:
+            mask = bytes(self.known).replace(b"\x01", b"\xff")
+            self._planes = bytes(self.rgb[0::3]), bytes(self.rgb[1::3]), bytes(self.rgb[2::3]), mask
+        return self._planes
 
 
 class Content:

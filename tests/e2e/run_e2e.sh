@@ -73,4 +73,4 @@ done
 xset r off || fail "xset r off failed on $DISPLAY"
 
 cd "$here" || exit 1
-"$python" "$here/e2e.py" "$build" "$shots" "${docs[@]}"
+"$python" -B "$here/e2e.py" "$build" "$shots" "${docs[@]}"
