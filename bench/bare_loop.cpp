@@ -1,0 +1,140 @@
+// The floor for start-up, idle CPU and memory: bare SDL calls doing what the game does in its title menu or a level.
+//
+// bare_loop title   opens the same window, loads the same ten images and the theme, and runs
+//                   poll one event / blit the title menu's pictures / flip / sleep 10 ms.
+// bare_loop level   the same, over level 1's picture drawn from Data/level1.txt, with the
+//                   waiting attempt's pictures, the cursor hidden and the pointer pinned to
+//                   the start cell every frame, as the game run does while it waits.
+// Run it from the folder that holds Data. It runs until it is closed or killed; the quit
+// request ends it with status 1, as it ends the game.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_mixer.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr int width = 640, height = 480, depth = 32;
+constexpr Uint32 frame_delay_ms = 10;
+constexpr int columns = 16, rows = 12, cell = 40;
+constexpr int player_offset = 14;
+
+// The ten images, in the game's load order, converted and keyed the way the game keys them.
+enum Image { BcMenu, ButtonsMenu, Title, ButtonsPresent, Blocks, Player, Presentation, Lifes, Ann, Sound, ImageCount };
+const char* const image_files[ImageCount] = {
+    "Data/bcMenu.bmp", "Data/buttonsMenu.bmp", "Data/title.tga", "Data/buttonsPresent.bmp", "Data/blocks.bmp",
+    "Data/player.bmp", "Data/presentation.tga", "Data/lifes.bmp", "Data/ann.bmp", "Data/sound.bmp",
+};
+SDL_Surface* images[ImageCount];
+
+void key_magenta(SDL_Surface* s) {
+  if (s != nullptr) SDL_SetColorKey(s, SDL_SRCCOLORKEY | SDL_RLEACCEL, SDL_MapRGB(s->format, 255, 0, 255));
+}
+
+SDL_Surface* load(const char* path) {
+  SDL_Surface* file = IMG_Load(path);
+  if (file == nullptr) return nullptr;
+  SDL_Surface* converted = SDL_DisplayFormat(file);
+  SDL_FreeSurface(file);
+  key_magenta(converted);
+  return converted;
+}
+
+void blit(SDL_Surface* image, int x, int y, int frame_x, int frame_y, int frame_w, int frame_h) {
+  SDL_Rect source{static_cast<Sint16>(frame_x), static_cast<Sint16>(frame_y), static_cast<Uint16>(frame_w),
+                  static_cast<Uint16>(frame_h)};
+  SDL_Rect destination{static_cast<Sint16>(x), static_cast<Sint16>(y), 0, 0};
+  SDL_BlitSurface(image, frame_w > 0 ? &source : nullptr, SDL_GetVideoSurface(), &destination);
+}
+
+// Level 1 drawn as the game draws a level: a 640×480 surface in the display's format with
+// one 40×40 block per cell, keyed afterwards as the game keys its level picture.
+struct Level {
+  SDL_Surface* picture;
+  int start_x, start_y;   // the start cell's centre
+};
+
+Level make_level() {
+  Level level{nullptr, cell / 2, cell / 2};
+  char cells[columns * rows];
+  std::memset(cells, 'o', sizeof cells);
+  if (FILE* f = std::fopen("Data/level1.txt", "rb")) {
+    int n = 0;
+    for (int c = std::fgetc(f); c != EOF && n < columns * rows; c = std::fgetc(f)) {
+      if (c == 'o' || c == 'b' || c == 's' || c == 'x') cells[n++] = static_cast<char>(c);
+    }
+    std::fclose(f);
+  }
+  const SDL_PixelFormat* format = SDL_GetVideoSurface()->format;
+  level.picture = SDL_CreateRGBSurface(SDL_ANYFORMAT, width, height, depth, format->Rmask, format->Gmask,
+                                       format->Bmask, format->Amask);
+  for (int i = 0; i < columns * rows; ++i) {
+    const int frame = cells[i] == 'x' ? 1 : cells[i] == 'b' ? 2 : 0;
+    if (cells[i] == 's') {
+      level.start_x = cell * (i % columns) + cell / 2;
+      level.start_y = cell * (i / columns) + cell / 2;
+    }
+    SDL_Rect source{static_cast<Sint16>(cell * frame), 0, cell, cell};
+    SDL_Rect destination{static_cast<Sint16>(cell * (i % columns)), static_cast<Sint16>(cell * (i / columns)), 0, 0};
+    SDL_BlitSurface(images[Blocks], &source, level.picture, &destination);
+  }
+  key_magenta(level.picture);
+  return level;
+}
+
+void draw_title_menu() {
+  blit(images[BcMenu], 0, 0, 0, 0, 0, 0);
+  blit(images[ButtonsMenu], 100, 350, 0, 0, 103, 29);
+  blit(images[ButtonsMenu], 100, 380, 0, 60, 103, 29);
+  blit(images[Title], 50, 50, 0, 0, 0, 0);
+  blit(images[Sound], 620, 450, 0, 0, 16, 17);
+}
+
+void draw_waiting_level(const Level& level) {
+  SDL_Rect destination{0, 0, 0, 0};
+  SDL_BlitSurface(level.picture, nullptr, SDL_GetVideoSurface(), &destination);
+  blit(images[Player], level.start_x - player_offset, level.start_y - player_offset, 0, 0, 0, 0);
+  blit(images[Lifes], 10, 200, 0, 0, 100, 30);
+  blit(images[Ann], 100, 200, 0, 0, 0, 0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const bool in_level = argc > 1 && std::strcmp(argv[1], "level") == 0;
+  if (argc != 2 || (!in_level && std::strcmp(argv[1], "title") != 0)) {
+    std::fprintf(stderr, "usage: bare_loop title|level   (run from the folder that holds Data)\n");
+    return 2;
+  }
+  if (SDL_Init(SDL_INIT_EVERYTHING) == -1) return 1;
+  SDL_Surface* screen = SDL_SetVideoMode(width, height, depth, 0);
+  if (screen == nullptr) return 1;
+  SDL_WM_SetCaption("Orvandel", nullptr);
+  // The game's mixer settings; without a device the loop runs silent, like the game.
+  const bool sound = Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) == 0;
+  if (sound) Mix_AllocateChannels(16);
+  for (int i = 0; i < ImageCount; ++i) images[i] = load(image_files[i]);
+  if (sound) {
+    if (Mix_Music* theme = Mix_LoadMUS("Data/theme.mp3")) Mix_PlayMusic(theme, -1);
+  }
+  Level level{};
+  if (in_level) {
+    level = make_level();
+    SDL_ShowCursor(SDL_DISABLE);
+  }
+  SDL_Event event;
+  for (;;) {
+    if (SDL_PollEvent(&event) == 1 && event.type == SDL_QUIT) std::exit(1);
+    if (in_level) {
+      draw_waiting_level(level);
+      SDL_WarpMouse(static_cast<Uint16>(level.start_x), static_cast<Uint16>(level.start_y));
+    } else {
+      draw_title_menu();
+    }
+    if (SDL_Flip(screen) == -1) std::exit(1);
+    SDL_Delay(frame_delay_ms);
+  }
+}
