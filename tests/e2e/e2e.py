@@ -546,6 +546,8 @@ class Run:
 
 
 def main():
+    # a SIGTERM from run_e2e.sh unwinds through the clean-up, which stops the games
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
     build, shots = sys.argv[1], sys.argv[2]
     docs = sys.argv[3] if len(sys.argv) > 3 else None
     os.makedirs(shots, exist_ok=True)

@@ -6,7 +6,8 @@
 # BUILD_DIR holds `orvandel` and its generated `Data`; the game runs there, as the README's
 # run command starts it. Screenshots, the film of the play (play.gif) and the game's logs
 # go to $ORVANDEL_E2E_SHOTS, or BUILD_DIR/e2e-shots. --update-docs also copies a chosen
-# few into docs/screenshots/ for the README.
+# few into docs/screenshots/ for the README. ORVANDEL_E2E_ONLY=name,name runs only those
+# scenarios of e2e.py (play_through, full_screen, ...), for work on one of them.
 set -u
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -56,7 +57,16 @@ stop_xvfb() {
   kill -TERM "$xvfb_pid" 2>/dev/null
   wait "$xvfb_pid" 2>/dev/null
 }
-trap stop_xvfb EXIT
+driver_pid=""
+stop_all() {
+  # the driver stops the games it started, then Xvfb goes
+  if [ -n "$driver_pid" ]; then
+    kill -TERM "$driver_pid" 2>/dev/null
+    wait "$driver_pid" 2>/dev/null
+  fi
+  stop_xvfb
+}
+trap stop_all EXIT
 trap 'exit 130' INT TERM
 
 for _ in $(seq 100); do
@@ -73,4 +83,9 @@ done
 xset r off || fail "xset r off failed on $DISPLAY"
 
 cd "$here" || exit 1
-"$python" -B "$here/e2e.py" "$build" "$shots" "${docs[@]}"
+"$python" -B "$here/e2e.py" "$build" "$shots" "${docs[@]}" &
+driver_pid=$!
+wait "$driver_pid"
+status=$?
+driver_pid=""
+exit "$status"
