@@ -101,7 +101,8 @@ class Game:
         if got == "dead":
             raise Failure("the game %s while waiting for %s (log %s)" % (self.state(), what, self.log_path))
         cap, (count, x, y) = last
-        base = os.path.join(self.run.shots, "FAILED-%02d" % (self.run.passed + 1))
+        self.run.failure_shots += 1
+        base = os.path.join(self.run.shots, "FAILED-%02d" % self.run.failure_shots)
         cap.save_ppm(base + "-actual.ppm")
         save_expected(frame, base + "-expected.ppm")
         raise Failure("%s: pixel (%d, %d) expected %s (%s), got %s; %d pixels differ after %.0f s "
@@ -243,6 +244,7 @@ class Run:
         self.games = []
         self.game_count = 0
         self.shot_files = {}
+        self.failure_shots = 0
         self.film_dir = tempfile.mkdtemp(prefix="e2e-film-")
         self.film = Film(self.film_dir)
         self.started = time.monotonic()
