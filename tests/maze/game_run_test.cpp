@@ -1,0 +1,491 @@
+// The game run driven through the harness: drawing, attempts, crashes and lives, goals, the level sequence, Esc.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "harness.h"
+#include "maze/game_run.h"
+#include "maze/level.h"
+#include "maze_fixtures.h"
+
+using harness::Call;
+
+namespace {
+
+// Solid colours of the fixture images, none of them the magenta key.
+constexpr std::uint32_t floor_rgb = 0x203040;
+constexpr std::uint32_t wall_rgb = 0x808080;
+constexpr std::uint32_t goal_rgb = 0x30C030;
+constexpr std::uint32_t player_rgb = 0xF0E000;
+constexpr std::uint32_t lives_rgb[] = {0xC02020, 0x2020C0, 0x20C0C0};
+constexpr std::uint32_t ann_rgb = 0xFFFFFF;
+constexpr std::uint32_t ending_rgb = 0x5A3C1E;
+constexpr int player_size = 28;
+constexpr int ann_width = 60, ann_height = 20;
+
+// Level 1: a wall column (4) with a gap in row 5, the start at column 1 of row 5 (centre
+// 60, 220) and the goal at the corridor's far end, column 14.
+const std::vector<std::string> level1_rows = {
+    "xxxxxxxxxxxxxxxx",
+    "xoooxoooooooooox",
+    "xoooxoooooooooox",
+    "xoooxoooooooooox",
+    "xoooxoooooooooox",
+    "xsoooooooooooobx",
+    "xoooxoooooooooox",
+    "xoooxoooooooooox",
+    "xoooxoooooooooox",
+    "xoooxoooooooooox",
+    "xoooxoooooooooox",
+    "xxxxxxxxxxxxxxxx",
+};
+constexpr int start1_x = 60, start1_y = 220;
+
+// Level 2: open floor, the start at column 3 of row 8 (centre 140, 340).
+const std::vector<std::string> level2_rows = {
+    "xxxxxxxxxxxxxxxx",
+    "xoooooooooooooox",
+    "xoooooooooooooox",
+    "xoooooooooooooox",
+    "xoooooooooooooox",
+    "xoooooooooooooox",
+    "xoooooooooooooox",
+    "xoooooooooooooox",
+    "xoosoooooooooobx",
+    "xoooooooooooooox",
+    "xoooooooooooooox",
+    "xxxxxxxxxxxxxxxx",
+};
+constexpr int start2_x = 140, start2_y = 340;
+
+// A level won in one step: the goal right of the start at column 1 of row 5.
+const std::vector<std::string> quick_rows = {
+    "xxxxxxxxxxxxxxxx", "xoooooooooooooox", "xoooooooooooooox", "xoooooooooooooox",
+    "xoooooooooooooox", "xsbooooooooooooox", "xoooooooooooooox", "xoooooooooooooox",
+    "xoooooooooooooox", "xoooooooooooooox", "xoooooooooooooox", "xxxxxxxxxxxxxxxx",
+};
+
+// Pixels of level 1's frames: where each picture shows, chosen where the others do not reach.
+struct Spot {
+  int x, y;
+};
+constexpr Spot waiting_player_spot = {60, 232};   // the sprite's bottom rows, below the lives strip
+constexpr Spot lives_spot = {60, 215};            // lives strip over the waiting sprite
+constexpr Spot ann_over_lives_spot = {105, 210};  // ann drawn after the lives strip
+constexpr Spot ann_spot = {150, 210};
+constexpr Spot floor_spot = {300, 100};
+constexpr Spot wall_spot = {180, 100};
+constexpr Spot goal_spot = {580, 220};
+
+class GameRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    harness::reset_game_state();
+    data.write_bmp("blocks.bmp", 3 * cell_size, cell_size, [](int x, int) {
+      return x < cell_size ? floor_rgb : x < 2 * cell_size ? wall_rgb : goal_rgb;
+    });
+    data.write_bmp_filled("player.bmp", player_size, player_size, player_rgb);
+    data.write_bmp("lifes.bmp", 100, 90, [](int, int y) { return lives_rgb[y / 30]; });
+    data.write_bmp_filled("ann.bmp", ann_width, ann_height, ann_rgb);
+    data.write_tga_filled("end01.tga", 64, 48, ending_rgb);
+    harness::start_game_display();
+    harness::reset();   // after start-up, so that the records hold only the game run's calls
+  }
+  void TearDown() override { harness::reset_game_state(); }
+
+  void write_level(int n, const std::vector<std::string>& rows) const {
+    data.write("level" + std::to_string(n) + ".txt", maze_fixtures::file_of(rows, "\n"));
+  }
+
+  // Runs the game run over the script; true when it returned by itself (it always returns true).
+  bool play() {
+    bool result = false;
+    const bool spent = harness::run_until_spent([&] { result = run_game(); });
+    EXPECT_TRUE(spent || result);
+    return !spent;
+  }
+
+  static std::vector<Call> warps_in_frame(int frame) {
+    std::vector<Call> out;
+    for (const Call& c : harness::calls_of(Call::Warp)) {
+      if (c.frame == frame) out.push_back(c);
+    }
+    return out;
+  }
+
+  static std::uint32_t at(int frame, Spot s) { return harness::frames.at(static_cast<std::size_t>(frame)).at(s.x, s.y); }
+
+  harness::DataDir data;
+};
+
+std::vector<std::string> effect_files() {
+  std::vector<std::string> out;
+  for (const Call& c : harness::calls_of(Call::Effect)) out.push_back(c.file);
+  return out;
+}
+
+// The calls after the last one of `kind` (all calls when there is none).
+std::vector<Call> calls_after_last(Call::Kind kind) {
+  std::size_t from = 0;
+  for (std::size_t i = 0; i < harness::calls.size(); ++i) {
+    if (harness::calls[i].kind == kind) from = i + 1;
+  }
+  return {harness::calls.begin() + static_cast<long>(from), harness::calls.end()};
+}
+
+bool is_warp_to(const Call& c, int x, int y) { return c.kind == Call::Warp && c.x == x && c.y == y; }
+
+TEST_F(GameRun, WaitingFrameDrawsPictureSpriteLivesThenAnn) {
+  write_level(1, level1_rows);
+  harness::idle(1);
+  EXPECT_FALSE(play());
+  ASSERT_EQ(harness::frames.size(), 1u);
+  EXPECT_EQ(at(0, floor_spot), floor_rgb);
+  EXPECT_EQ(at(0, wall_spot), wall_rgb);
+  EXPECT_EQ(at(0, goal_spot), goal_rgb);
+  EXPECT_EQ(at(0, waiting_player_spot), player_rgb);
+  EXPECT_EQ(at(0, lives_spot), lives_rgb[0]);
+  EXPECT_EQ(at(0, ann_over_lives_spot), ann_rgb);
+  EXPECT_EQ(at(0, ann_spot), ann_rgb);
+  // The sprite's top-left corner is 14 px left of and above the start centre: 46 … 73, 206 … 233.
+  EXPECT_EQ(at(0, {46, 233}), player_rgb);
+  EXPECT_EQ(at(0, {73, 233}), player_rgb);
+  EXPECT_EQ(at(0, {45, 233}), floor_rgb);
+  EXPECT_EQ(at(0, {74, 233}), floor_rgb);
+  EXPECT_EQ(at(0, {60, 234}), floor_rgb);
+  // The level start sends the pointer to the start centre and hides the cursor before the frame.
+  ASSERT_GE(harness::calls.size(), 2u);
+  EXPECT_TRUE(is_warp_to(harness::calls[0], start1_x, start1_y));
+  EXPECT_EQ(harness::calls[1].kind, Call::ShowCursor);
+  EXPECT_EQ(harness::calls[1].x, SDL_DISABLE);
+  EXPECT_FALSE(harness::cursor_visible);
+}
+
+// While waiting the pointer is pinned every frame, motion and a press do not move the sprite,
+// and a press alone does not start the attempt.
+TEST_F(GameRun, WaitingPinsThePointerAndAPressDoesNotStart) {
+  write_level(1, level1_rows);
+  harness::push(harness::motion(300, 300));
+  harness::push(harness::mouse_down(300, 300));
+  harness::idle(1);
+  harness::push(harness::mouse_down(start1_x, start1_y, SDL_BUTTON_RIGHT));
+  EXPECT_FALSE(play());
+  ASSERT_EQ(harness::frames.size(), 4u);
+  for (int f = 0; f < 4; ++f) {
+    SCOPED_TRACE(f);
+    EXPECT_EQ(at(f, waiting_player_spot), player_rgb);
+    EXPECT_EQ(at(f, ann_spot), ann_rgb);
+    EXPECT_EQ(at(f, {300, 310}), floor_rgb);
+    const std::vector<Call> warps = warps_in_frame(f);
+    ASSERT_EQ(warps.size(), f == 0 ? 2u : 1u);   // frame 0 also has the level start's
+    for (const Call& w : warps) EXPECT_TRUE(is_warp_to(w, start1_x, start1_y));
+  }
+  EXPECT_TRUE(harness::calls_of(Call::Effect).empty());
+}
+
+// A release with any button starts the attempt in the frame that takes it; the next frame follows the pointer.
+TEST_F(GameRun, ReleaseWithAnyButtonStartsTheAttempt) {
+  write_level(1, level1_rows);
+  for (Uint8 button : {SDL_BUTTON_LEFT, SDL_BUTTON_MIDDLE, SDL_BUTTON_RIGHT, SDL_BUTTON_WHEELUP, SDL_BUTTON_WHEELDOWN}) {
+    SCOPED_TRACE(static_cast<int>(button));
+    harness::reset();
+    harness::reset_game_state();
+    harness::push(harness::mouse_down(start1_x, start1_y, button));
+    harness::push(harness::mouse_up(start1_x, start1_y, button));
+    harness::push(harness::motion(300, 220));
+    harness::idle(1);
+    EXPECT_FALSE(play());
+    ASSERT_EQ(harness::frames.size(), 4u);
+    // The release frame still waits (ann shown) and pins the pointer twice.
+    EXPECT_EQ(at(1, ann_spot), ann_rgb);
+    EXPECT_EQ(warps_in_frame(1).size(), 2u);
+    // Then the sprite follows the pointer (top-left 286, 206), ann is gone, the pointer is free.
+    for (int f : {2, 3}) {
+      EXPECT_EQ(at(f, {290, 232}), player_rgb);
+      EXPECT_EQ(at(f, waiting_player_spot), floor_rgb);
+      EXPECT_EQ(at(f, ann_spot), floor_rgb);
+      EXPECT_EQ(at(f, lives_spot), lives_rgb[0]);
+      EXPECT_TRUE(warps_in_frame(f).empty());
+    }
+  }
+}
+
+// A crash: the sound, the pointer back to the start, this frame still drawing the sprite where
+// it hit with the lives strip already counting it, then waiting again.
+TEST_F(GameRun, CrashCostsALifeAndWaitsAgain) {
+  write_level(1, level1_rows);
+  harness::push(harness::mouse_up(start1_x, start1_y));
+  harness::push(harness::motion(45, 220));
+  harness::push(harness::motion(300, 300));
+  EXPECT_FALSE(play());
+  ASSERT_EQ(harness::frames.size(), 3u);
+  EXPECT_EQ(effect_files(), std::vector<std::string>{"Data/crash.wav"});
+  const std::vector<Call> warps = warps_in_frame(1);
+  ASSERT_EQ(warps.size(), 1u);
+  EXPECT_TRUE(is_warp_to(warps[0], start1_x, start1_y));
+  // Crash frame: sprite at 31 … 58, 206 … 233, lives frame 1, no ann.
+  EXPECT_EQ(at(1, {35, 232}), player_rgb);
+  EXPECT_EQ(at(1, lives_spot), lives_rgb[1]);
+  EXPECT_EQ(at(1, ann_spot), floor_rgb);
+  // Waiting again: the sprite on the start cell whatever the pointer does, ann back.
+  EXPECT_EQ(at(2, waiting_player_spot), player_rgb);
+  EXPECT_EQ(at(2, {35, 232}), wall_rgb);
+  EXPECT_EQ(at(2, lives_spot), lives_rgb[1]);
+  EXPECT_EQ(at(2, ann_spot), ann_rgb);
+  EXPECT_FALSE(harness::cursor_visible);
+}
+
+// A release that lands on a wall crashes in the next frame, and the stale release left in the
+// event record must not start another attempt in the frames without an event.
+TEST_F(GameRun, ReleaseStartsOnlyInTheFrameThatTakesIt) {
+  write_level(1, level1_rows);
+  harness::push(harness::mouse_up(45, 220));
+  harness::idle(3);
+  EXPECT_FALSE(play());
+  EXPECT_EQ(effect_files().size(), 1u);
+  ASSERT_EQ(harness::frames.size(), 4u);
+  EXPECT_EQ(at(3, ann_spot), ann_rgb);
+}
+
+// Crashes carry over: two on level 1, a goal, then level 2 starts with frame 2 of the lives
+// strip and its first crash ends the run without presenting a frame.
+TEST_F(GameRun, ThirdCrashOfTheRunEndsItOnTheNextLevel) {
+  write_level(1, level1_rows);
+  write_level(2, level2_rows);
+  for (int crash = 0; crash < 2; ++crash) {
+    harness::push(harness::mouse_up(start1_x, start1_y));
+    harness::push(harness::motion(45, 220));
+  }
+  harness::push(harness::mouse_up(start1_x, start1_y));
+  harness::push(harness::motion(580, 220));
+  const int level2_first_frame = 5;
+  harness::idle(1);
+  harness::push(harness::mouse_up(start2_x, start2_y));
+  harness::push(harness::motion(start2_x, 430));   // into the bottom wall
+  harness::idle(1);                                 // never polled: the run is over
+
+  EXPECT_TRUE(play());
+  EXPECT_EQ(harness::steps_left(), 1u);
+  EXPECT_EQ(effect_files(), (std::vector<std::string>{"Data/crash.wav", "Data/crash.wav", "Data/win.wav", "Data/crash.wav"}));
+  ASSERT_EQ(harness::presented, level2_first_frame + 2);
+  EXPECT_EQ(at(level2_first_frame, lives_spot), lives_rgb[2]);
+  EXPECT_EQ(at(level2_first_frame, wall_spot), floor_rgb);   // level 2's picture
+  EXPECT_EQ(at(level2_first_frame, {start2_x, start2_y}), player_rgb);
+
+  // After the third crash's sound: the warp to level 2's start, the cursor shown, no present.
+  const std::vector<Call> tail = calls_after_last(Call::Flip);
+  ASSERT_FALSE(tail.empty());
+  std::vector<Call> after_sound;
+  bool seen = false;
+  for (const Call& c : tail) {
+    if (seen && c.kind != Call::Delay) after_sound.push_back(c);
+    if (c.kind == Call::Effect) seen = true;
+  }
+  ASSERT_EQ(after_sound.size(), 2u);
+  EXPECT_TRUE(is_warp_to(after_sound[0], start2_x, start2_y));
+  EXPECT_EQ(after_sound[1].kind, Call::ShowCursor);
+  EXPECT_EQ(after_sound[1].x, SDL_ENABLE);
+  EXPECT_TRUE(harness::cursor_visible);
+  EXPECT_EQ(level_picture, nullptr);
+}
+
+// A goal: the win sound, the frame not presented and no sleep, the cursor shown, then level 2.
+TEST_F(GameRun, GoalLoadsTheNextLevelWithoutPresentingItsFrame) {
+  write_level(1, level1_rows);
+  write_level(2, level2_rows);
+  harness::push(harness::mouse_up(start1_x, start1_y));
+  harness::push(harness::motion(300, 220));
+  harness::push(harness::motion(goal_spot.x, goal_spot.y));
+  harness::idle(1);
+  EXPECT_FALSE(play());
+  ASSERT_EQ(harness::frames.size(), 3u);
+  EXPECT_EQ(effect_files(), std::vector<std::string>{"Data/win.wav"});
+
+  std::vector<Call> from_win;
+  bool seen = false;
+  for (const Call& c : harness::calls) {
+    if (c.kind == Call::Effect) seen = true;
+    if (seen && c.kind != Call::Effect) from_win.push_back(c);
+  }
+  // Level 1 is left (cursor shown), level 2 starts (warp, cursor hidden), its first frame pins
+  // the pointer and is presented; nothing sleeps in between.
+  ASSERT_GE(from_win.size(), 5u);
+  EXPECT_EQ(from_win[0].kind, Call::ShowCursor);
+  EXPECT_EQ(from_win[0].x, SDL_ENABLE);
+  EXPECT_TRUE(is_warp_to(from_win[1], start2_x, start2_y));
+  EXPECT_EQ(from_win[2].kind, Call::ShowCursor);
+  EXPECT_EQ(from_win[2].x, SDL_DISABLE);
+  EXPECT_TRUE(is_warp_to(from_win[3], start2_x, start2_y));
+  EXPECT_EQ(from_win[4].kind, Call::Flip);
+  EXPECT_EQ(from_win[0].frame, 2);
+
+  EXPECT_EQ(at(2, wall_spot), floor_rgb);
+  EXPECT_EQ(at(2, {start2_x, start2_y}), player_rgb);
+  EXPECT_EQ(at(2, ann_spot), ann_rgb);
+  EXPECT_NE(level_picture, nullptr);
+}
+
+TEST_F(GameRun, NoLevelFileGoesStraightToTheEnding) {
+  harness::idle(1);
+  harness::push(harness::key_up(SDLK_ESCAPE));   // leaves the ending show
+  EXPECT_TRUE(play());
+  ASSERT_EQ(harness::frames.size(), 1u);
+  EXPECT_EQ(at(0, {10, 10}), ending_rgb);
+  EXPECT_TRUE(harness::calls_of(Call::Warp).empty());
+  EXPECT_TRUE(harness::calls_of(Call::ShowCursor).empty());
+}
+
+// Nine levels won one after another, then the ending: no tenth level is played, even when
+// files that a tenth name could mean exist.
+TEST_F(GameRun, AfterLevelNineTheEndingFollows) {
+  for (int n = 1; n <= 9; ++n) write_level(n, quick_rows);
+  data.write("level10.txt", maze_fixtures::file_of(level2_rows, "\n"));
+  data.write("level", maze_fixtures::file_of(level2_rows, "\n"));
+  harness::keep_frames = false;
+  for (int n = 1; n <= 9; ++n) {
+    harness::push(harness::mouse_up(start1_x, start1_y));
+    harness::push(harness::motion(70, 220));   // the right corners reach the goal at x = 80
+  }
+  harness::idle(1);                              // the ending show's first frame
+  harness::push(harness::key_up(SDLK_ESCAPE));   // leaves it
+  EXPECT_TRUE(play());
+  EXPECT_EQ(effect_files(), std::vector<std::string>(9, "Data/win.wav"));
+  EXPECT_EQ(harness::calls_of(Call::ShowCursor).size(), 18u);
+  for (const Call& w : harness::calls_of(Call::Warp)) EXPECT_TRUE(is_warp_to(w, start1_x, start1_y));
+  // Nine release frames, then the ending show's one frame before its Esc.
+  EXPECT_EQ(harness::presented, 10);
+  EXPECT_TRUE(harness::cursor_visible);
+}
+
+// Esc acts on its release, in either state: the run returns, no frame is presented for it,
+// the cursor is shown and the picture released; its press does nothing.
+TEST_F(GameRun, EscReleaseLeavesInEitherState) {
+  write_level(1, level1_rows);
+  struct Case {
+    const char* name;
+    std::vector<SDL_Event> before;
+  };
+  const Case cases[] = {
+      {"waiting", {}},
+      {"moving", {harness::mouse_up(start1_x, start1_y), harness::motion(300, 220)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    harness::reset();
+    harness::reset_game_state();
+    for (const SDL_Event& e : c.before) harness::push(e);
+    harness::push(harness::key_down(SDLK_ESCAPE));
+    harness::push(harness::key_up(SDLK_ESCAPE));
+    harness::idle(1);
+    EXPECT_TRUE(play());
+    EXPECT_EQ(harness::steps_left(), 1u);
+    EXPECT_EQ(harness::presented, static_cast<int>(c.before.size()) + 1);
+    const std::vector<Call> tail = calls_after_last(Call::Delay);
+    ASSERT_EQ(tail.size(), 1u);
+    EXPECT_EQ(tail[0].kind, Call::ShowCursor);
+    EXPECT_EQ(tail[0].x, SDL_ENABLE);
+    EXPECT_TRUE(harness::cursor_visible);
+    EXPECT_EQ(level_picture, nullptr);
+    EXPECT_TRUE(harness::calls_of(Call::Effect).empty());
+  }
+}
+
+// Keys but Esc's release do nothing, F10 included; a key event does not move the sprite, and a
+// moving frame without an event probes and draws at the same place again.
+TEST_F(GameRun, OtherKeysDoNothing) {
+  write_level(1, level1_rows);
+  harness::push(harness::mouse_up(start1_x, start1_y));
+  harness::push(harness::key_up(SDLK_F10));
+  harness::push(harness::motion(300, 220));
+  for (SDLKey key : {SDLK_F10, SDLK_a, SDLK_SPACE, SDLK_RETURN}) {
+    harness::push(harness::key_down(key));
+    harness::push(harness::key_up(key));
+  }
+  harness::push(harness::key_down(SDLK_ESCAPE));
+  harness::idle(1);
+  EXPECT_FALSE(play());
+  ASSERT_EQ(harness::frames.size(), 13u);
+  EXPECT_EQ(at(1, {start1_x, start1_y + 12}), player_rgb);   // still at the release position
+  for (std::size_t f = 3; f < harness::frames.size(); ++f) {
+    SCOPED_TRACE(f);
+    EXPECT_EQ(harness::frames[f].rgb, harness::frames[2].rgb);
+  }
+  EXPECT_EQ(at(2, {290, 232}), player_rgb);
+  EXPECT_TRUE(harness::calls_of(Call::SetVideoMode).empty());
+  EXPECT_TRUE(harness::calls_of(Call::Effect).empty());
+}
+
+// The path between moving frames is tested, so a fast flick across a wall crashes however
+// clear its two ends are, and a move along the corridor does not.
+TEST_F(GameRun, TheWayBetweenFramesIsTested) {
+  write_level(1, level1_rows);
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int, int>> moves;
+    bool crashes;
+  };
+  const Case cases[] = {
+      {"FlickAcrossTheWall", {{260, 100}}, true},
+      {"AlongTheCorridorThenAcross", {{300, 220}, {100, 100}}, true},
+      {"AlongTheCorridor", {{300, 220}}, false},
+      {"AlongTheCorridorThenUp", {{300, 220}, {300, 100}}, false},
+      {"SmallStepsThroughTheGap", {{120, 220}, {180, 220}, {240, 220}, {240, 180}}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    harness::reset();
+    harness::reset_game_state();
+    harness::push(harness::mouse_up(start1_x, start1_y));
+    for (auto [x, y] : c.moves) harness::push(harness::motion(x, y));
+    harness::idle(1);
+    EXPECT_FALSE(play());
+    EXPECT_EQ(harness::calls_of(Call::Effect).size(), c.crashes ? 1u : 0u);
+  }
+}
+
+// After a crash the next attempt's path starts at the start centre, not where the crash was.
+TEST_F(GameRun, TheNextAttemptStartsItsPathAtTheStart) {
+  write_level(1, level1_rows);
+  harness::push(harness::mouse_up(start1_x, start1_y));
+  harness::push(harness::motion(45, 220));
+  harness::push(harness::mouse_up(start1_x, start1_y));
+  harness::push(harness::motion(100, 220));
+  harness::idle(1);
+  EXPECT_FALSE(play());
+  EXPECT_EQ(harness::calls_of(Call::Effect).size(), 1u);
+  EXPECT_EQ(at(3, {104, 232}), player_rgb);
+}
+
+using GameRunDeathTest = GameRun;
+
+// A quit request and a failed present end the process with status 1, in either state.
+TEST_F(GameRunDeathTest, QuitAndFailedPresentEndTheProcess) {
+  write_level(1, level1_rows);
+  EXPECT_EXIT(
+      {
+        harness::push(harness::quit());
+        run_game();
+      },
+      ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(
+      {
+        harness::push(harness::mouse_up(start1_x, start1_y));
+        harness::push(harness::motion(300, 220));
+        harness::push(harness::quit());
+        run_game();
+      },
+      ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(
+      {
+        harness::flip_fails_at = 1;
+        harness::push(harness::mouse_up(start1_x, start1_y));
+        harness::push(harness::motion(300, 220));
+        run_game();
+      },
+      ::testing::ExitedWithCode(1), "");
+}
+
+}  // namespace
