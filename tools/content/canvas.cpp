@@ -1,36 +1,17 @@
 // Pixels, shapes, masks and the two image file writers of the content generator.
 #include "content/canvas.h"
 
+#include "content/bytes.h"
+
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <stdexcept>
 
 namespace {
 
 constexpr int magenta_reach = 120;   // (255 - r) + g + (255 - b) below this looks like the key
 
-float clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
-
 std::uint8_t to_byte(float v) { return static_cast<std::uint8_t>(std::lround(clamp01(v) * 255.0f)); }
-
-void put16(std::vector<std::uint8_t>& out, unsigned v) {
-  out.push_back(v & 0xFF);
-  out.push_back((v >> 8) & 0xFF);
-}
-
-void put32(std::vector<std::uint8_t>& out, unsigned v) {
-  put16(out, v & 0xFFFF);
-  put16(out, v >> 16);
-}
-
-void write_file(const std::string& path, const std::vector<std::uint8_t>& data) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) throw std::runtime_error("cannot write " + path);
-  bool ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();
-  ok = (std::fclose(f) == 0) && ok;
-  if (!ok) throw std::runtime_error("write failed: " + path);
-}
 
 }  // namespace
 
@@ -318,13 +299,3 @@ std::vector<float> dilate_mask(const std::vector<float>& mask, int w, int h, int
   }
   return out;
 }
-
-std::uint32_t Random::next() {
-  // xorshift32: small, fast and the same on every machine.
-  state_ ^= state_ << 13;
-  state_ ^= state_ >> 17;
-  state_ ^= state_ << 5;
-  return state_;
-}
-
-float Random::uniform() { return (next() >> 8) * (1.0f / 16777216.0f); }

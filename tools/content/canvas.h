@@ -14,6 +14,7 @@ struct Colour {
 // From 0..255 components.
 constexpr Colour rgb(int r, int g, int b) { return Colour{r / 255.0f, g / 255.0f, b / 255.0f}; }
 Colour mix(Colour a, Colour b, float t);   // a at t = 0, b at t = 1
+inline float clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
 Colour scale(Colour c, float k);
 
 // A picture of w × h pixels. A pixel is either keyed (written as magenta, the game's only
@@ -95,15 +96,3 @@ float sdf_polygon(float px, float py, const std::vector<std::pair<float, float>>
 std::vector<float> blur_mask(const std::vector<float>& mask, int w, int h, int radius);
 // Grows a mask by the given radius (each value becomes the maximum in a round neighbourhood).
 std::vector<float> dilate_mask(const std::vector<float>& mask, int w, int h, int radius);
-
-// A reproducible stream of pseudo-random numbers (the pictures and the noise of the sounds).
-class Random {
- public:
-  explicit Random(std::uint32_t seed) : state_(seed * 2654435761u + 1u) {}
-  std::uint32_t next();
-  float uniform();                        // 0 <= value < 1
-  float range(float lo, float hi) { return lo + (hi - lo) * uniform(); }
-
- private:
-  std::uint32_t state_;
-};

@@ -22,11 +22,9 @@ Canvas make_title(const Canvas& background) {
   while (text_width(Face::SerifBold, size, word) > title_w - 60) --size;
   TextMask m = text_mask(Face::SerifBold, size, word);
   const int pad = 24;
-  const int mw = m.width + 2 * pad, mh = m.height + 2 * pad;
-  std::vector<float> mask(static_cast<std::size_t>(mw) * mh, 0.0f);
-  for (int j = 0; j < m.height; ++j) {
-    for (int i = 0; i < m.width; ++i) mask[static_cast<std::size_t>(j + pad) * mw + i + pad] = m.alpha[static_cast<std::size_t>(j) * m.width + i];
-  }
+  const TextMask lettering = padded(m, pad);
+  const int mw = lettering.width, mh = lettering.height;
+  const std::vector<float>& mask = lettering.alpha;
   const int left = (title_w - mw) / 2, top = 6;
   // Warm glow, a dark rim that keeps the letters crisp on the sky, then the lettering lit
   // from above.

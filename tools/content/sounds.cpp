@@ -3,6 +3,7 @@
 
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>   // environ
 
 #include <cstdio>
 #include <sstream>
@@ -10,8 +11,6 @@
 #include <vector>
 
 #include "content/synth.h"
-
-extern char** environ;
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "content/pictures.h"
+#include "content/random.h"
 #include "content/style.h"
 #include "content/text.h"
 
@@ -18,8 +19,6 @@ constexpr int button_w = 103, button_h = 29;
 constexpr int picture_x = 40, picture_y = 24, picture_w = 560, picture_h = 240;
 constexpr int story_x = 48, story_y = 284, story_w = 544;
 constexpr int story_size = 20;
-
-float clamp01(float v) { return std::max(0.0f, std::min(1.0f, v)); }
 
 // Darkens the canvas away from a light at (lx, ly): the maze is seen only by what glows in it.
 void light_falloff(Canvas& c, float lx, float ly, float radius, float ambient) {

@@ -1,12 +1,11 @@
 // The shared scenery of the pictures: blocks, the small light, sky, hills, moon, panels.
+#include "content/random.h"
 #include "content/style.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
-
-float clamp01(float v) { return std::max(0.0f, std::min(1.0f, v)); }
 
 void draw_floor(Canvas& c, int x, int y) {
   Random noise(11);

@@ -1,9 +1,11 @@
 // Oscillators, envelopes and buffers of the content generator's synthesiser.
 #include "content/synth.h"
 
+#include "content/bytes.h"
+#include "content/random.h"
+
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <stdexcept>
 
 namespace {
@@ -34,16 +36,6 @@ float envelope(float t, float gate_time, const Instrument& in) {
   float level = held(gate_time);
   float r = (t - gate_time) / in.release;
   return r >= 1.0f ? 0.0f : level * (1.0f - r) * (1.0f - r);
-}
-
-void put16(std::vector<std::uint8_t>& out, unsigned v) {
-  out.push_back(v & 0xFF);
-  out.push_back((v >> 8) & 0xFF);
-}
-
-void put32(std::vector<std::uint8_t>& out, unsigned v) {
-  put16(out, v & 0xFFFF);
-  put16(out, v >> 16);
 }
 
 }  // namespace
@@ -142,7 +134,7 @@ void play_note(Track& track, std::size_t start, std::size_t gate, float hz, cons
   const float gate_time = static_cast<float>(gate) / sample_rate;
   const std::size_t length = gate + static_cast<std::size_t>(in.release * sample_rate) + 1;
   float phase = 0.0f, noise_phase = 0.0f;
-  std::uint32_t lfsr = noise_seed ? noise_seed : 1u;
+  Random noise(noise_seed);
   float noise_value = 0.0f;
   for (std::size_t k = 0; k < length && start + k < track.frames(); ++k) {
     float t = static_cast<float>(k) / sample_rate;
@@ -172,10 +164,7 @@ void play_note(Track& track, std::size_t start, std::size_t gate, float hz, cons
         noise_phase += dt;
         while (noise_phase >= 1.0f) {
           noise_phase -= 1.0f;
-          lfsr ^= lfsr << 13;
-          lfsr ^= lfsr >> 17;
-          lfsr ^= lfsr << 5;
-          noise_value = static_cast<float>(lfsr >> 8) / 8388608.0f - 1.0f;
+          noise_value = noise.range(-1.0f, 1.0f);
         }
         v = noise_value;
         break;
@@ -191,9 +180,9 @@ void write_wav(const std::string& path, const Track& track) {
   const unsigned data_bytes = static_cast<unsigned>(track.frames()) * channels * (bits / 8);
   std::vector<std::uint8_t> out;
   out.reserve(44 + data_bytes);
-  for (char c : std::string("RIFF")) out.push_back(c);
+  put_text(out, "RIFF");
   put32(out, 36 + data_bytes);
-  for (char c : std::string("WAVEfmt ")) out.push_back(c);
+  put_text(out, "WAVEfmt ");
   put32(out, 16);
   put16(out, 1);   // PCM
   put16(out, channels);
@@ -201,7 +190,7 @@ void write_wav(const std::string& path, const Track& track) {
   put32(out, sample_rate * channels * bits / 8);
   put16(out, channels * bits / 8);
   put16(out, bits);
-  for (char c : std::string("data")) out.push_back(c);
+  put_text(out, "data");
   put32(out, data_bytes);
   auto sample = [&](float v) {
     long s = std::lround(std::max(-1.0f, std::min(1.0f, v)) * 32767.0f);
@@ -211,9 +200,5 @@ void write_wav(const std::string& path, const Track& track) {
     sample(track.left[i]);
     sample(track.right[i]);
   }
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) throw std::runtime_error("cannot write " + path);
-  bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
-  ok = (std::fclose(f) == 0) && ok;
-  if (!ok) throw std::runtime_error("write failed: " + path);
+  write_file(path, out);
 }

@@ -64,6 +64,19 @@ TextMask text_mask(Face face, int size, const std::string& utf8) {
   return mask;
 }
 
+TextMask padded(const TextMask& mask, int pad) {
+  TextMask out;
+  out.width = mask.width + 2 * pad;
+  out.height = mask.height + 2 * pad;
+  out.alpha.assign(static_cast<std::size_t>(out.width) * out.height, 0.0f);
+  for (int y = 0; y < mask.height; ++y) {
+    for (int x = 0; x < mask.width; ++x) {
+      out.alpha[static_cast<std::size_t>(y + pad) * out.width + x + pad] = mask.alpha[static_cast<std::size_t>(y) * mask.width + x];
+    }
+  }
+  return out;
+}
+
 int text_width(Face face, int size, const std::string& utf8) {
   int w = 0, h = 0;
   if (TTF_SizeUTF8(font(face, size), utf8.c_str(), &w, &h) != 0) throw std::runtime_error(TTF_GetError());
@@ -96,16 +109,10 @@ void draw_text_shadowed(Canvas& canvas, Face face, int size, const std::string& 
                         Colour shadow, Align align) {
   TextMask m = text_mask(face, size, utf8);
   const int pad = 4;
-  int w = m.width + 2 * pad, h = m.height + 2 * pad;
-  std::vector<float> grown(static_cast<std::size_t>(w) * h, 0.0f);
-  for (int j = 0; j < m.height; ++j) {
-    for (int i = 0; i < m.width; ++i) {
-      grown[static_cast<std::size_t>(j + pad) * w + i + pad] = m.alpha[static_cast<std::size_t>(j) * m.width + i];
-    }
-  }
-  std::vector<float> soft = blur_mask(dilate_mask(grown, w, h, 1), w, h, 1);
+  TextMask grown = padded(m, pad);
+  std::vector<float> soft = blur_mask(dilate_mask(grown.alpha, grown.width, grown.height, 1), grown.width, grown.height, 1);
   int left = left_edge(x, m.width, align);
-  canvas.blend_mask(soft, w, h, left - pad + 1, y - pad + 2, [shadow](int, int) { return shadow; }, 0.85f);
+  canvas.blend_mask(soft, grown.width, grown.height, left - pad + 1, y - pad + 2, [shadow](int, int) { return shadow; }, 0.85f);
   canvas.blend_mask(m.alpha, m.width, m.height, left, y, [c](int, int) { return c; });
 }
 

@@ -23,6 +23,8 @@ struct TextMask {
   std::vector<float> alpha;
 };
 TextMask text_mask(Face face, int size, const std::string& utf8);
+// The same mask with a border of `pad` empty pixels all round, room for glows and outlines.
+TextMask padded(const TextMask& mask, int pad);
 int text_width(Face face, int size, const std::string& utf8);
 int line_height(Face face, int size);
 

@@ -1,0 +1,12 @@
+// Little-endian fields and whole-file writes for the generator's file formats (BMP, TGA, WAV).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+void put16(std::vector<std::uint8_t>& out, unsigned v);
+void put32(std::vector<std::uint8_t>& out, unsigned v);
+void put_text(std::vector<std::uint8_t>& out, const char* text);   // the characters, no terminator
+// Writes the bytes as the whole file; throws when that fails.
+void write_file(const std::string& path, const std::vector<std::uint8_t>& data);
