@@ -44,14 +44,12 @@ struct Run {
 std::int32_t start_centre_x() { return cell_size * start_column + cell_centre; }
 std::int32_t start_centre_y() { return cell_size * start_row + cell_centre; }
 
-// The results of warping and of the cursor calls are ignored on purpose: neither can fail
-// in a way the game could mend.
 void pointer_to_start() {
-  SDL_WarpMouse(static_cast<Uint16>(start_centre_x()), static_cast<Uint16>(start_centre_y()));
+  warp_pointer(start_centre_x(), start_centre_y());
 }
 
 void leave_level() {
-  SDL_ShowCursor(SDL_ENABLE);
+  show_cursor(true);
   SDL_FreeSurface(level_picture);
   level_picture = nullptr;
 }
@@ -72,7 +70,7 @@ void draw_lives(const Run& run) {
 // Plays one level from its start until the goal, Esc or the third crash.
 LevelEnd play_level(Run& run) {
   pointer_to_start();
-  SDL_ShowCursor(SDL_DISABLE);
+  show_cursor(false);
   run.moving = false;
   for (;;) {
     const bool took = take_event();   // a quit request ends the process in there

@@ -20,8 +20,6 @@ constexpr int title_top = 50;
 constexpr int sound_icon_left = 620;
 constexpr int sound_icon_top = 450;
 
-int button_a_frame() { return button_a_down ? 1 : 0; }
-int button_b_frame() { return button_b_down ? 3 : 2; }
 int sound_icon_frame() { return music_on ? 0 : 1; }
 
 After open_mode_menu() {

@@ -14,8 +14,6 @@ constexpr int go_button_top = 430;
 constexpr int story_button_left = 20;
 constexpr int story_button_top = 430;
 
-int button_a_frame() { return button_a_down ? 1 : 0; }
-int button_b_frame() { return button_b_down ? 3 : 2; }
 
 After start_game() {
   button_a_down = false;

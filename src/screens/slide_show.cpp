@@ -19,8 +19,6 @@ constexpr int first_slide = 1;
 constexpr int slide_limit = 100;   // slides 01 to 99: no three-digit name is ever tried
 constexpr std::size_t slide_name_size = 32;   // the longer prefix, two digits, ".tga" and the NUL fit
 
-int next_button_frame() { return button_a_down ? 1 : 0; }
-
 After next_slide() {
   button_a_down = false;
   play_effect(next_stage_file);
@@ -29,7 +27,7 @@ After next_slide() {
 
 const Picture pictures[] = {
     {&slide_image, 0, 0, nullptr, nullptr},
-    {&buttonsPresent, next_button_left, next_button_top, button_frames, next_button_frame},
+    {&buttonsPresent, next_button_left, next_button_top, button_frames, button_a_frame},
 };
 
 const Hotspot hotspots[] = {

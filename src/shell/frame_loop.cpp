@@ -45,6 +45,22 @@ bool inside_box(int left, int top, int width, int height, int x, int y) {
   return left < x && x <= left + width - 1 && top < y && y <= top + height - 1;
 }
 
+int button_a_frame() {
+  return button_a_down ? 1 : 0;
+}
+
+int button_b_frame() {
+  return button_b_down ? 3 : 2;
+}
+
+void warp_pointer(int x, int y) {
+  SDL_WarpMouse(static_cast<Uint16>(x), static_cast<Uint16>(y));
+}
+
+void show_cursor(bool shown) {
+  SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
+}
+
 namespace {
 
 void draw_pictures(const ScreenTable& table) {

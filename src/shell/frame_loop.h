@@ -30,6 +30,15 @@ void toggle_fullscreen();
 // column and first row and includes its last ones.
 bool inside_box(int left, int top, int width, int height, int x, int y);
 
+// The frame of button_frames that button A or B shows now: its pressed picture while its flag is set.
+int button_a_frame();
+int button_b_frame();
+
+// The pointer and the cursor, for the game run. Their results are ignored on purpose: a warp
+// or a cursor change that fails cannot be mended by the game, and play goes on.
+void warp_pointer(int x, int y);
+void show_cursor(bool shown);
+
 // What follows an action run by a release.
 enum class After {
   Stay,             // the screen goes on: its pressed flags are cleared and the frame drawn
