@@ -72,6 +72,12 @@ constexpr std::uint32_t bmp_bitfields = 3;         // compression whose colour m
 constexpr std::uint64_t bmp_mask_bytes = 12;
 constexpr std::uint64_t tga_header = 18;
 
+// The bit depths a BMP may have. The image library takes any other at its word: a depth of
+// 257 gave a 1-bit picture without a palette, whose conversion read from address 0.
+bool is_bmp_depth(std::uint32_t bits) {
+  return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
+}
+
 std::uint32_t little_endian(const unsigned char* bytes, int count) {
   std::uint32_t value = 0;
   for (int i = count - 1; i >= 0; --i) value = (value << 8) | bytes[i];
@@ -80,10 +86,11 @@ std::uint32_t little_endian(const unsigned char* bytes, int count) {
 
 // Checks a file before the image library reads it, the way the library will read it: as TGA
 // when its name ends in ".tga" (TGA has no signature), else as BMP when it starts with "BM".
-// True when its header is whole and claims a size of 1 to max_image_side on each axis. Only a
-// regular file passes (a pipe would keep the open waiting), and no other format: the game's
-// pictures are BMP and TGA, and only their headers are checked here. A whole header also
-// keeps the library from reading past a short file's end into values it never set.
+// True when its header is whole, claims a size of 1 to max_image_side on each axis and, for a
+// BMP, a bit depth that BMP has. Only a regular file passes (a pipe would keep the open
+// waiting), and no other format: the game's pictures are BMP and TGA, and only their headers
+// are checked here. A whole header also keeps the library from reading past a short file's
+// end into values it never set.
 bool header_fits(const char* path) {
   const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
@@ -116,10 +123,16 @@ bool header_fits(const char* path) {
     if (info_size == os2_info_header) {
       width = little_endian(head + 18, 2);
       height = little_endian(head + 20, 2);
+      if (!is_bmp_depth(little_endian(head + 24, 2))) {
+        return false;
+      }
     } else {
       width = static_cast<std::int32_t>(little_endian(head + 18, 4));
       height = static_cast<std::int32_t>(little_endian(head + 22, 4));
       height = height < 0 ? -height : height;   // a negative height stores the rows top first
+      if (!is_bmp_depth(little_endian(head + 28, 2))) {
+        return false;
+      }
       info_read = windows_info_header + (little_endian(head + 30, 4) == bmp_bitfields ? bmp_mask_bytes : 0);
     }
     if (size < bmp_file_header + (info_size > info_read ? info_size : info_read)) {
