@@ -1,16 +1,18 @@
 // orvandel_bench's entry: brings the game up under the dummy drivers, runs every benchmark, prints game/floor ratios.
 //
 // Each game measurement is paired with its floor (what bare SDL or memcpy needs for the same
-// pixels) and both are measured in the same run, repetitions interleaved at random, so the
-// ratios hold on a noisy machine. Run from anywhere: Data is looked for in the working
+// pixels) and both are measured in the same run, round after round, so the ratios hold on a
+// noisy machine. Usage: orvandel_bench [--rounds=N] [Google Benchmark flags, e.g. --benchmark_filter=frame]. Run from anywhere: Data is looked for in the working
 // directory, then in the build folder that holds this binary (<build>/bench/..).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -50,40 +52,66 @@ const Pair pairs[] = {
     {"SDL keyed RLE 640x480 blit / memcpy", "floor/sdl_rle_blit", "floor/memcpy_frame", 0},
 };
 
-// Per-iteration real time of every repetition, in nanoseconds, by benchmark name.
-std::map<std::string, std::vector<double>> timings;
+// Each round runs every benchmark once, one after the other, so a game measurement and its
+// floor are taken seconds apart; the ratio of a pair is the median of its per-round ratios,
+// which a machine whose speed drifts (other work, frequency changes) disturbs far less than
+// a ratio of overall medians would. times[name][round] is ns per iteration, NaN if it failed.
+std::map<std::string, std::vector<double>> times;
+std::map<std::string, std::string> errors;
+int round_number = 0;
 
-// The console report as usual, and a copy of each repetition's time for the ratio table.
-// (A class only because the library's reporter interface is one.)
-class RatioReporter : public benchmark::ConsoleReporter {
+// Keeps each run's time for the table; the library's own per-run report is left out, the
+// table says it all. (A class only because the library's reporter interface is one.)
+class RoundCollector : public benchmark::BenchmarkReporter {
  public:
+  bool ReportContext(const Context&) override { return true; }
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred && run.iterations > 0) {
-        timings[run.run_name.str()].push_back(run.GetAdjustedRealTime() * 1e9 /
-                                              benchmark::GetTimeUnitMultiplier(run.time_unit));
+      if (run.run_type != Run::RT_Iteration) continue;
+      std::vector<double>& row = times[run.run_name.str()];
+      row.resize(static_cast<std::size_t>(round_number) + 1, std::nan(""));
+      if (run.error_occurred || run.iterations == 0) {
+        errors[run.run_name.str()] = run.error_message;
+      } else {
+        row[static_cast<std::size_t>(round_number)] =
+            run.GetAdjustedRealTime() * 1e9 / benchmark::GetTimeUnitMultiplier(run.time_unit);
       }
     }
-    ConsoleReporter::ReportRuns(runs);
   }
 };
 
 double median(std::vector<double> v) {
+  v.erase(std::remove_if(v.begin(), v.end(), [](double x) { return std::isnan(x); }), v.end());
+  if (v.empty()) return std::nan("");
   std::sort(v.begin(), v.end());
   const std::size_t n = v.size();
   return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-// Both medians in ns, or false when one side did not run (filtered out or failed).
-bool medians_of(const Pair& pair, double& game, double& floor) {
-  const auto g = timings.find(pair.game);
-  const auto f = timings.find(pair.floor);
-  if (g == timings.end() || f == timings.end() || g->second.empty() || f->second.empty()) {
-    return false;
+struct PairResult {
+  double game, floor;       // median ns
+  double ratio;             // median of the per-round ratios
+  double lowest, highest;   // the spread of the per-round ratios
+};
+
+// False when one side did not run (filtered out or failed).
+bool result_of(const Pair& pair, PairResult& out) {
+  const auto g = times.find(pair.game);
+  const auto f = times.find(pair.floor);
+  if (g == times.end() || f == times.end()) return false;
+  std::vector<double> ratios;
+  for (std::size_t i = 0; i < g->second.size() && i < f->second.size(); ++i) {
+    if (!std::isnan(g->second[i]) && !std::isnan(f->second[i]) && f->second[i] > 0) {
+      ratios.push_back(g->second[i] / f->second[i]);
+    }
   }
-  game = median(g->second);
-  floor = median(f->second);
-  return floor > 0;
+  if (ratios.empty()) return false;
+  out.game = median(g->second);
+  out.floor = median(f->second);
+  out.ratio = median(ratios);
+  out.lowest = *std::min_element(ratios.begin(), ratios.end());
+  out.highest = *std::max_element(ratios.begin(), ratios.end());
+  return true;
 }
 
 std::string micros(double ns) {
@@ -92,25 +120,26 @@ std::string micros(double ns) {
   return text;
 }
 
-void print_table() {
-  std::printf("\nMedians over repetitions, microseconds (ratio = game / floor)\n");
-  std::printf("%-44s %12s %12s %9s %8s\n", "name", "game", "floor", "ratio", "target");
+void print_table(int rounds) {
+  std::printf("Medians of %d rounds, microseconds; ratio = game / floor, the median of the per-round ratios\n", rounds);
+  std::printf("%-44s %11s %11s %7s %15s %8s\n", "name", "game", "floor", "ratio", "rounds' range", "target");
   int missed = 0;
   for (const Pair& pair : pairs) {
-    double game = 0, floor = 0;
-    if (!medians_of(pair, game, floor)) {
-      continue;
-    }
-    const double ratio = game / floor;
+    PairResult r;
+    if (!result_of(pair, r)) continue;
     char target[32] = "-";
     if (pair.target > 0) {
-      const bool met = ratio <= pair.target;
+      const bool met = r.ratio <= pair.target;
       missed += met ? 0 : 1;
       std::snprintf(target, sizeof target, "%s%.2f%s", pair.target < 1 ? "<" : "<=", pair.target, met ? "" : " MISSED");
     }
-    std::printf("%-44s %12s %12s %9.3f %8s\n", pair.label, micros(game).c_str(), micros(floor).c_str(), ratio, target);
+    char range[32];
+    std::snprintf(range, sizeof range, "%.3f-%.3f", r.lowest, r.highest);
+    std::printf("%-44s %11s %11s %7.3f %15s %8s\n", pair.label, micros(r.game).c_str(), micros(r.floor).c_str(), r.ratio,
+                range, target);
   }
   std::printf("%d target(s) missed\n", missed);
+  for (const auto& [name, message] : errors) std::printf("failed: %s: %s\n", name.c_str(), message.c_str());
 }
 
 // Data in the working directory, else in the build folder two levels above this binary.
@@ -151,20 +180,31 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  // Defaults first, so that the caller's own flags override them.
+  // --rounds=N is ours; every other flag goes to the library, after our defaults so that
+  // the caller's own override them.
+  int rounds = 15;
   std::vector<char*> args{argv[0]};
-  std::string defaults[] = {"--benchmark_repetitions=9", "--benchmark_enable_random_interleaving=true",
-                            "--benchmark_min_time=0.1"};
+  std::string defaults[] = {"--benchmark_min_time=0.03"};
   for (std::string& flag : defaults) args.push_back(flag.data());
-  for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--rounds=", 9) == 0) {
+      rounds = std::max(1, std::atoi(argv[i] + 9));
+    } else {
+      args.push_back(argv[i]);
+    }
+  }
   int count = static_cast<int>(args.size());
   benchmark::Initialize(&count, args.data());
   if (benchmark::ReportUnrecognizedArguments(count, args.data())) {
     return 2;
   }
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+  RoundCollector collector;
+  for (round_number = 0; round_number < rounds; ++round_number) {
+    std::fprintf(stderr, "round %d of %d\r", round_number + 1, rounds);
+    benchmark::RunSpecifiedBenchmarks(&collector);
+  }
+  std::fprintf(stderr, "\n");
   benchmark::Shutdown();
-  print_table();
+  print_table(rounds);
   return 0;
 }
