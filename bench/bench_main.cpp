@@ -52,6 +52,29 @@ const Pair pairs[] = {
     {"SDL keyed RLE 640x480 blit / memcpy", "floor/sdl_rle_blit", "floor/memcpy_frame", 0},
 };
 
+// What dominates a frame: each part's time as a share of the frame it belongs to.
+struct Share {
+  const char* label;
+  const char* part;
+  const char* frame;
+};
+
+const Share shares[] = {
+    {"title menu: background (640x480)", "part/title_menu/background", "frame/title_menu"},
+    {"title menu: title (540x280, keyed)", "part/title_menu/title", "frame/title_menu"},
+    {"title menu: two buttons and the icon", "part/title_menu/buttons_and_icon", "frame/title_menu"},
+    {"mode menu: background (640x480)", "part/mode_menu/background", "frame/mode_menu"},
+    {"mode menu: two buttons", "part/mode_menu/buttons", "frame/mode_menu"},
+    {"slide: picture (640x480)", "part/slide/picture", "frame/slide"},
+    {"slide: next button", "part/slide/button", "frame/slide"},
+    {"game waiting: level picture (640x480)", "part/game/level_picture", "frame/game_waiting"},
+    {"game waiting: player and lives strip", "part/game/player_and_lives", "frame/game_waiting"},
+    {"game waiting: waiting sign (ann)", "part/game/waiting_sign", "frame/game_waiting"},
+    {"game moving: level picture (640x480)", "part/game/level_picture", "frame/game_moving"},
+    {"game moving: player and lives strip", "part/game/player_and_lives", "frame/game_moving"},
+    {"game moving: path test of the flick", "part/game/path_of_flick", "frame/game_moving"},
+};
+
 // Each round runs every benchmark once, one after the other, so a game measurement and its
 // floor are taken seconds apart; the ratio of a pair is the median of its per-round ratios,
 // which a machine whose speed drifts (other work, frequency changes) disturbs far less than
@@ -139,6 +162,14 @@ void print_table(int rounds) {
                 range, target);
   }
   std::printf("%d target(s) missed\n", missed);
+
+  std::printf("\nWhat a frame is made of (each picture blitted alone; share = part / frame)\n");
+  std::printf("%-44s %11s %11s %7s\n", "part", "part", "frame", "share");
+  for (const Share& share : shares) {
+    PairResult r;
+    if (!result_of(Pair{share.label, share.part, share.frame, 0}, r)) continue;
+    std::printf("%-44s %11s %11s %6.1f%%\n", share.label, micros(r.game).c_str(), micros(r.floor).c_str(), 100 * r.ratio);
+  }
   for (const auto& [name, message] : errors) std::printf("failed: %s: %s\n", name.c_str(), message.c_str());
 }
 

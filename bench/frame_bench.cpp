@@ -270,7 +270,72 @@ void BM_sdl_rle_blit(benchmark::State& state) {
   SDL_FreeSurface(copy);
 }
 
+// --- What a frame is made of: its pictures one by one, and the moving frame's path test ---
+
+enum class Part {
+  MenuBackground, MenuTitle, MenuButtonsAndIcon,
+  ModeBackground, ModeButtons,
+  SlidePicture, SlideButton,
+  LevelPicture, PlayerAndLives, WaitingSign,
+};
+
+void BM_part(benchmark::State& state, Part part) {
+  SDL_Surface* slide = part == Part::SlidePicture ? load_image(bench::slide_file) : nullptr;
+  SDL_Surface* picture = part == Part::LevelPicture ? game_level_picture() : nullptr;
+  const Flick f = flick();
+  std::vector<bench::Blit> blits;
+  switch (part) {
+    case Part::MenuBackground: blits = {{bcMenu, 0, 0, nullptr}}; break;
+    case Part::MenuTitle: blits = {{title, 50, 50, nullptr}}; break;
+    case Part::MenuButtonsAndIcon:
+      blits = {{buttonsMenu, 100, 350, &button_frames[0]}, {buttonsMenu, 100, 380, &button_frames[2]},
+               {sound, 620, 450, &sound_icon_frames[0]}};
+      break;
+    case Part::ModeBackground: blits = {{presentation, 0, 0, nullptr}}; break;
+    case Part::ModeButtons:
+      blits = {{buttonsPresent, 250, 430, &button_frames[0]}, {buttonsPresent, 20, 430, &button_frames[2]}};
+      break;
+    case Part::SlidePicture: blits = {{slide, 0, 0, nullptr}}; break;
+    case Part::SlideButton: blits = {{buttonsPresent, 250, 430, &button_frames[0]}}; break;
+    case Part::LevelPicture: blits = {{picture, 0, 0, nullptr}}; break;
+    case Part::PlayerAndLives:
+      blits = {{player, f.to_x - player_offset, f.to_y - player_offset, nullptr}, {lifes, 10, 200, &lives_frames[0]}};
+      break;
+    case Part::WaitingSign: blits = {{ann, 100, 200, nullptr}}; break;
+  }
+  run_bare(state, blits.data(), blits.size());
+  SDL_FreeSurface(slide);
+  SDL_FreeSurface(picture);
+}
+
+// The path test each moving frame of BM_game_moving makes: the whole flick, clear all along.
+void BM_path_of_flick(benchmark::State& state) {
+  load_level(bench::level_file);
+  SDL_FreeSurface(level_picture);
+  level_picture = nullptr;
+  const Flick f = flick();
+  std::int32_t x0 = f.from_x, y0 = f.from_y, x1 = f.to_x, y1 = f.to_y;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(x0);
+    benchmark::DoNotOptimize(probe_path(x0, y0, x1, y1));
+  }
+}
+
 }  // namespace
+
+#define ORVANDEL_PART(id, name) \
+  BENCHMARK_CAPTURE(BM_part, id, Part::id)->Name("part/" name)->Unit(benchmark::kMicrosecond)
+ORVANDEL_PART(MenuBackground, "title_menu/background");
+ORVANDEL_PART(MenuTitle, "title_menu/title");
+ORVANDEL_PART(MenuButtonsAndIcon, "title_menu/buttons_and_icon");
+ORVANDEL_PART(ModeBackground, "mode_menu/background");
+ORVANDEL_PART(ModeButtons, "mode_menu/buttons");
+ORVANDEL_PART(SlidePicture, "slide/picture");
+ORVANDEL_PART(SlideButton, "slide/button");
+ORVANDEL_PART(LevelPicture, "game/level_picture");
+ORVANDEL_PART(PlayerAndLives, "game/player_and_lives");
+ORVANDEL_PART(WaitingSign, "game/waiting_sign");
+BENCHMARK(BM_path_of_flick)->Name("part/game/path_of_flick")->Unit(benchmark::kMicrosecond);
 
 BENCHMARK(BM_title_menu)->Name("frame/title_menu")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_mode_menu)->Name("frame/mode_menu")->Unit(benchmark::kMicrosecond);
