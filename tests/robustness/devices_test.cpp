@@ -69,6 +69,7 @@ class NoDisplay : public ::testing::TestWithParam<DisplayCase> {};
 
 // The display cannot come up: status 1 at once, without a word, and so without a window.
 TEST_P(NoDisplay, TheGameEndsWithStatusOne) {
+  ASSERT_EQ(access(ORVANDEL_BINARY_DIR "/orvandel", X_OK), 0) << "build the game binary first";
   harness::DataDir data;
   robust::write_images(data);
   const Ending ending = run_game_binary(data.root, GetParam().video_driver);

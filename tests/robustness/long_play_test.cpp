@@ -56,6 +56,7 @@ int play_run(int kind) {
   const bool spent = harness::run_until_spent([] { run_game(); });
   EXPECT_FALSE(spent) << "run kind " << kind << " waited for more input";
   EXPECT_EQ(harness::steps_left(), 0u) << "run kind " << kind << " ended early";
+  harness::calls.clear();   // the harness's own record would grow the heap with every run
   return loaded;
 }
 
@@ -100,6 +101,7 @@ TEST_F(LongPlay, AThousandLevelsAndTwoHundredShowsLeaveNothingBehind) {
     harness::push(harness::key_up(SDLK_ESCAPE));
     EXPECT_FALSE(harness::run_until_spent([] { run_intro_slides(); }));
     EXPECT_EQ(slide_image, nullptr);
+    harness::calls.clear();
     ++shows;
   }
   EXPECT_GE(loads, 1000);
