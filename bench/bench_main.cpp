@@ -213,9 +213,9 @@ int main(int argc, char** argv) {
 
   // --rounds=N is ours; every other flag goes to the library, after our defaults so that
   // the caller's own override them.
-  int rounds = 15;
+  int rounds = 25;
   std::vector<char*> args{argv[0]};
-  std::string defaults[] = {"--benchmark_min_time=0.03"};
+  std::string defaults[] = {"--benchmark_min_time=0.02"};
   for (std::string& flag : defaults) args.push_back(flag.data());
   for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], "--rounds=", 9) == 0) {
