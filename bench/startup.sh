@@ -71,6 +71,14 @@ cpu_ticks() {
 
 now_ns() { date +%s%N; }
 
+# The pids whose parent is $1, from /proc (field 4 of stat, after "pid (comm)").
+children_of() {
+  local stat
+  for stat in /proc/[0-9]*/stat; do
+    sed 's/^\([0-9]*\) .*) [A-Za-z] \([0-9]*\) .*/\1 \2/' "$stat" 2>/dev/null
+  done | awk -v parent="$1" '$2 == parent { print $1 }'
+}
+
 # One start-up, the program ending itself right after its first frame; prints the ms from
 # its exec to that frame, or nothing when it showed none.
 first_frame_ms() {
@@ -124,7 +132,7 @@ idle_sample() {
   if ! pid=$(wait_first_frame "$log"); then
     # The program (time's child) showed nothing: end it, time then reports and returns.
     local child
-    for child in $(pgrep -P "$time_pid" || true); do kill -TERM "$child" 2>/dev/null || true; done
+    for child in $(children_of "$time_pid"); do kill -TERM "$child" 2>/dev/null || true; done
     wait "$time_pid" 2>/dev/null || true
     echo "no first frame from $*" >&2
     echo "nan nan nan"
