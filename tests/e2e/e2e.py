@@ -6,8 +6,10 @@ step and the pixel it expected. Expected frames come from the build's own Data f
 """
 
 import os
+import random
 import shutil
 import signal
+import struct
 import subprocess
 import sys
 import tempfile
@@ -30,6 +32,12 @@ MODE_SHOW = (71, 445)        # button B: the opening show first
 NEXT_SLIDE = (301, 445)
 OUTSIDE = (400, 300)         # in the window, in no box
 
+# A crash input of the image fuzzer: a 2x1 BMP with a 12-byte OS/2 header and a bit depth of
+# 257, which the image library once took for a 1-bit picture without a palette.
+DEPTH_257_BMP = bytes.fromhex(
+    "424d2200 00e8e9e9 e9001a00 00000c00 00000200 01000100 01010000 02001800"
+    "00000002 00020008 20ff00ff 80000101 0018 00ff00ff 8080f300 00")
+
 
 class Failure(Exception):
     pass
@@ -40,14 +48,15 @@ def hexrgb(p):
 
 
 class Game:
-    """One process of the game, started as the README starts it: in the build folder."""
+    """One process of the game, started as the README starts it: in the build folder (or in
+    `folder`, which holds its own Data and `orvandel`)."""
 
-    def __init__(self, run, audio="dummy"):
+    def __init__(self, run, audio="dummy", folder=None):
         self.run, self.x = run, run.x
         self.log_path = os.path.join(run.shots, "game-%d.log" % run.next_game())
         self.log = open(self.log_path, "wb")
         env = dict(os.environ, SDL_AUDIODRIVER=audio)
-        self.proc = subprocess.Popen(["./orvandel"], cwd=run.build, env=env,
+        self.proc = subprocess.Popen(["./orvandel"], cwd=folder or run.build, env=env,
                                      stdin=subprocess.DEVNULL, stdout=self.log, stderr=self.log)
         run.games.append(self)
         self.window = wait_for(lambda: self.alive() and self.x.find_window(), START_TIMEOUT)
@@ -298,12 +307,12 @@ class Run:
 
     # -- shared moves ----------------------------------------------------------------------
 
-    def open_title(self, audio="dummy"):
-        game = Game(self, audio)
+    def open_title(self, audio="dummy", folder=None, frame=None):
+        game = Game(self, audio, folder)
         x, y, w, h = self.x.geometry(game.window)
         if (w, h) != (frames.WIDTH, frames.HEIGHT):
             raise Failure("the window \"Orvandel\" is %dx%d, expected 640x480" % (w, h))
-        game.expect(self.content.title_menu(), "title menu", START_TIMEOUT)
+        game.expect(frame or self.content.title_menu(), "title menu", START_TIMEOUT)
         return game
 
     def to_mode_menu(self, game):
@@ -504,6 +513,82 @@ class Run:
         game.click(*TITLE_EXIT)
         game.expect_exit("the exit button after three crashes")
 
+    def spoiled_folder(self):
+        """A temporary folder holding `orvandel` (a symlink to the build's) and a copy of the
+        build's Data spoiled with the worst files found so far. Level 2's 10 MB of random bytes
+        come from a fixed seed, so that a failure repeats; this one puts no Ctrl-Z in the 768
+        bytes that the reading rule may read, and moves the start cell."""
+        folder = tempfile.mkdtemp(prefix="e2e-bad-content-")
+        data = os.path.join(folder, "Data")
+        shutil.copytree(os.path.join(self.build, "Data"), data)
+        os.symlink(os.path.join(self.build, "orvandel"), os.path.join(folder, "orvandel"))
+        rng = random.Random(65)
+        with open(os.path.join(data, "bcMenu.bmp"), "wb") as fh:
+            fh.write(DEPTH_257_BMP)
+        with open(os.path.join(data, "title.tga"), "wb") as fh:
+            # true colour, 24 bits, top-left origin, 65535 x 65535 pixels, and no pixel data
+            fh.write(struct.pack("<BBB5xHHHHBB", 0, 0, 2, 0, 0, 65535, 65535, 24, 0x20))
+        os.truncate(os.path.join(data, "hardcore02.tga"), 30)
+        with open(os.path.join(data, "level2.txt"), "wb") as fh:
+            fh.write(rng.randbytes(10 << 20))
+        with open(os.path.join(data, "theme.mp3"), "wb") as fh:
+            fh.write(rng.randbytes(4096))
+        os.remove(os.path.join(data, "crash.wav"))
+        os.mkdir(os.path.join(data, "crash.wav"))
+        return folder
+
+    def bad_content(self):
+        folder = self.spoiled_folder()
+        try:
+            self.play_bad_content(folder)
+        finally:
+            for g in self.games:
+                g.stop()
+            shutil.rmtree(folder, ignore_errors=True)
+
+    def play_bad_content(self, folder):
+        # what the game must draw: nothing for the two refused pictures, the rest as usual
+        c = self.content.without("bcMenu", "title")
+        data = c.data_dir = os.path.join(folder, "Data")   # the slides are read from there
+        first = c.title_menu().over((0, 0, 0), "black: nothing drawn (bcMenu.bmp and title.tga refused)")
+        game = self.open_title(folder=folder, frame=first)
+        self.ok("bad content: the game starts; its title menu is black where bcMenu.bmp and title.tga "
+                "would be, buttons and sound icon drawn")
+
+        self.to_mode_menu(game)
+        game.click(*MODE_SHOW)
+        # A TGA whole in its header but cut in its pixels is the image library's to judge
+        # (load_image checks headers only): SDL_image 1.2 gives the 4 pixels that the 30 bytes
+        # hold and black for the rest, and the show goes on through it.
+        slides = c.slides("hardcore")
+        for n, slide in enumerate(slides, 1):
+            cut = n == 2
+            what = "opening show, slide %d of %d%s" % (
+                n, len(slides), " (hardcore02.tga cut to 30 bytes: 4 pixels, then black)" if cut else "")
+            game.expect(c.slide(slide, cut_as_black=cut), what)
+            game.click(*NEXT_SLIDE)
+        level1, level2 = frames.read_levels(data)[:2]
+        self.expect_waiting(game, level1, 0, "level 1 after the opening show")
+        self.ok("bad content: the mode menu opens, the opening show runs through its cut slide 2, "
+                "level 1 waits")
+
+        # a crash plays crash.wav, here a directory
+        self.crash(game, level1, 0)
+        self.expect_waiting(game, level1, 1, "level 1 after a crash (crash.wav a directory)")
+        self.start_attempt(game, level1, 1)
+        positions, source = self.goal_positions(level1)
+        game.glide(positions)
+        self.expect_waiting(game, level2, 1, "level 2 (10 MB of random bytes) after the goal "
+                                             "of level 1, its cells as the reading rule gives them")
+        self.ok("bad content: level 1 survives a crash and is steered along %s to the goal; "
+                "level 2 of random bytes waits" % source)
+
+        game.key("Escape")
+        game.expect(c.title_menu(), "title menu after Esc in level 2")
+        game.close()
+        game.expect_exit("close request in the title menu")
+        self.ok("bad content: Esc in level 2 brings the title menu back; a close request ends with status 1")
+
     def full_screen(self):
         c = self.content
         game = self.open_title()
@@ -560,7 +645,8 @@ def main():
         print("e2e: 0 passed, 1 failed")
         return 1
     scenarios = [run.play_through, run.without_sound_device, run.close_in_title,
-                 run.close_in_slide_show, run.close_in_level, run.three_crashes, run.full_screen]
+                 run.close_in_slide_show, run.close_in_level, run.three_crashes, run.full_screen,
+                 run.bad_content]
     only = os.environ.get("ORVANDEL_E2E_ONLY")   # e.g. "full_screen,close_in_title"
     if only:
         scenarios = [s for s in scenarios if s.__name__ in only.split(",")]

@@ -7,6 +7,7 @@ the pointer paths that steer the player through them.
 """
 
 import collections
+import copy
 import os
 import re
 import struct
@@ -42,7 +43,10 @@ class Image:
         self.name, self.width, self.height, self.rgb = name, width, height, rgb
 
     @classmethod
-    def load(cls, path):
+    def load(cls, path, cut_as_black=False):
+        """None for a missing file. `cut_as_black` reads an uncompressed TGA that is cut short
+        in its pixels as the image library (SDL_image 1.2) does: the pixels the file holds,
+        then black for the rest of the picture."""
         if not os.path.isfile(path):
             return None
         with open(path, "rb") as fh:
@@ -52,7 +56,7 @@ class Image:
             if data[:2] == b"BM":
                 decoded = _read_bmp(data)
             elif path.lower().endswith(".tga"):
-                decoded = _read_tga(data)
+                decoded = _read_tga(data, cut_as_black)
         except (IndexError, ValueError, struct.error):
             decoded = None
         if decoded is None:
@@ -82,7 +86,7 @@ def _bgr_rows_to_rgb(rows, width, bpp):
     return out
 
 
-def _read_tga(data):
+def _read_tga(data, cut_as_black=False):
     """Uncompressed or run-length true-colour TGA of 24 or 32 bits; None for others.
     Alpha is dropped: the game draws every picture opaque but for its colour key."""
     id_len, cmap_type, kind = data[0], data[1], data[2]
@@ -95,6 +99,8 @@ def _read_tga(data):
     count = width * height * bpp
     if kind == 2:
         pixels = data[at:at + count]
+        if cut_as_black:
+            pixels = pixels.ljust(count, b"\0")
     else:
         out = bytearray()
         while len(out) < count:
@@ -221,6 +227,17 @@ class Frame:
                     self.layer[to + i] = label
         return self
 
+    def over(self, colour, name):
+        """A copy with every pixel that no layer covers known as `colour`: what a frame
+        shows when nothing was drawn there before, as on a window's first frame."""
+        other = self.copy()
+        for i, k in enumerate(other.known):
+            if not k:
+                other.rgb[i * 3:i * 3 + 3] = bytes(colour)
+                other.known[i] = 1
+                other.layer[i] = name
+        return other
+
     def pixel(self, x, y):
         o = (y * WIDTH + x) * 3
         return tuple(self.rgb[o:o + 3])
@@ -251,6 +268,14 @@ class Content:
 
     def img(self, name):
         return self.images[name]
+
+    def without(self, *names):
+        """The same content with these images missing, as when the game refuses their files:
+        it then draws nothing in their place."""
+        other = copy.copy(self)
+        other.images = dict(self.images, **{n: None for n in names})
+        other._cache = {}
+        return other
 
     def slides(self, prefix):
         """The slide files of a show, in order up to the first that is missing."""
@@ -292,14 +317,14 @@ class Content:
             return f
         return self._cached(("mode", a_down, b_down), build)
 
-    def slide(self, path, pressed=False):
+    def slide(self, path, pressed=False, cut_as_black=False):
         def build():
             f = Frame()
-            f.draw(Image.load(path), 0, 0)
+            f.draw(Image.load(path, cut_as_black), 0, 0)
             f.draw(self.img("buttonsPresent"), 250, 430, button_frame(1 if pressed else 0),
                    label="buttonsPresent.bmp frame %d" % (1 if pressed else 0))
             return f
-        return self._cached(("slide", path, pressed), build)
+        return self._cached(("slide", path, pressed, cut_as_black), build)
 
     def level_picture(self, level):
         """The maze drawn once per level: a black surface with one block per cell."""
