@@ -71,6 +71,9 @@ constexpr std::uint64_t windows_info_header = 40;  // what the library reads of 
 constexpr std::uint32_t bmp_bitfields = 3;         // compression whose colour masks follow those 40 bytes
 constexpr std::uint64_t bmp_mask_bytes = 12;
 constexpr std::uint64_t tga_header = 18;
+constexpr unsigned tga_colour_mapped = 1;   // the uncompressed kinds, whose size follows from the header
+constexpr unsigned tga_true_colour = 2;
+constexpr unsigned tga_grey = 3;
 
 // The bit depths a BMP may have. The image library takes any other at its word: a depth of
 // 257 gave a 1-bit picture without a palette, whose conversion read from address 0.
@@ -114,6 +117,16 @@ bool header_fits(const char* path) {
     }
     width = little_endian(head + 12, 2);
     height = little_endian(head + 14, 2);
+    // An uncompressed TGA cut short in its pixels would load as a picture half black: a
+    // half-written file counts as unreadable, as a BMP cut short does in the library itself.
+    const unsigned type = head[2];
+    if (type == tga_colour_mapped || type == tga_true_colour || type == tga_grey) {
+      const std::uint64_t map_bytes = head[1] != 0 ? little_endian(head + 5, 2) * ((head[7] + 7u) / 8) : 0;
+      const std::uint64_t pixel_bytes = (head[16] + 7u) / 8;
+      if (size < tga_header + head[0] + map_bytes + static_cast<std::uint64_t>(width * height) * pixel_bytes) {
+        return false;
+      }
+    }
   } else {
     if (size < bmp_file_header + os2_info_header || head[0] != 'B' || head[1] != 'M') {
       return false;

@@ -557,19 +557,14 @@ class Run:
 
         self.to_mode_menu(game)
         game.click(*MODE_SHOW)
-        # A TGA whole in its header but cut in its pixels is the image library's to judge
-        # (load_image checks headers only): SDL_image 1.2 gives the 4 pixels that the 30 bytes
-        # hold and black for the rest, and the show goes on through it.
+        # hardcore02.tga is cut short in its pixels: it cannot be loaded, so the show ends
+        # after slide 1 and the game run follows.
         slides = c.slides("hardcore")
-        for n, slide in enumerate(slides, 1):
-            cut = n == 2
-            what = "opening show, slide %d of %d%s" % (
-                n, len(slides), " (hardcore02.tga cut to 30 bytes: 4 pixels, then black)" if cut else "")
-            game.expect(c.slide(slide, cut_as_black=cut), what)
-            game.click(*NEXT_SLIDE)
+        game.expect(c.slide(slides[0]), "opening show, slide 1 (slide 2 is cut short)")
+        game.click(*NEXT_SLIDE)
         level1, level2 = frames.read_levels(data)[:2]
         self.expect_waiting(game, level1, 0, "level 1 after the opening show")
-        self.ok("bad content: the mode menu opens, the opening show runs through its cut slide 2, "
+        self.ok("bad content: the mode menu opens, the opening show ends at its cut slide 2, "
                 "level 1 waits")
 
         # a crash plays crash.wav, here a directory

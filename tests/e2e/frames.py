@@ -43,10 +43,8 @@ class Image:
         self.name, self.width, self.height, self.rgb = name, width, height, rgb
 
     @classmethod
-    def load(cls, path, cut_as_black=False):
-        """None for a missing file. `cut_as_black` reads an uncompressed TGA that is cut short
-        in its pixels as the image library (SDL_image 1.2) does: the pixels the file holds,
-        then black for the rest of the picture."""
+    def load(cls, path):
+        """None for a missing file."""
         if not os.path.isfile(path):
             return None
         with open(path, "rb") as fh:
@@ -56,7 +54,7 @@ class Image:
             if data[:2] == b"BM":
                 decoded = _read_bmp(data)
             elif path.lower().endswith(".tga"):
-                decoded = _read_tga(data, cut_as_black)
+                decoded = _read_tga(data)
         except (IndexError, ValueError, struct.error):
             decoded = None
         if decoded is None:
@@ -86,7 +84,7 @@ def _bgr_rows_to_rgb(rows, width, bpp):
     return out
 
 
-def _read_tga(data, cut_as_black=False):
+def _read_tga(data):
     """Uncompressed or run-length true-colour TGA of 24 or 32 bits; None for others.
     Alpha is dropped: the game draws every picture opaque but for its colour key."""
     id_len, cmap_type, kind = data[0], data[1], data[2]
@@ -99,8 +97,6 @@ def _read_tga(data, cut_as_black=False):
     count = width * height * bpp
     if kind == 2:
         pixels = data[at:at + count]
-        if cut_as_black:
-            pixels = pixels.ljust(count, b"\0")
     else:
         out = bytearray()
         while len(out) < count:
@@ -317,14 +313,14 @@ class Content:
             return f
         return self._cached(("mode", a_down, b_down), build)
 
-    def slide(self, path, pressed=False, cut_as_black=False):
+    def slide(self, path, pressed=False):
         def build():
             f = Frame()
-            f.draw(Image.load(path, cut_as_black), 0, 0)
+            f.draw(Image.load(path), 0, 0)
             f.draw(self.img("buttonsPresent"), 250, 430, button_frame(1 if pressed else 0),
                    label="buttonsPresent.bmp frame %d" % (1 if pressed else 0))
             return f
-        return self._cached(("slide", path, pressed, cut_as_black), build)
+        return self._cached(("slide", path, pressed), build)
 
     def level_picture(self, level):
         """The maze drawn once per level: a black surface with one block per cell."""
