@@ -61,7 +61,7 @@ struct Share {
 
 const Share shares[] = {
     {"title menu: background (640x480)", "part/title_menu/background", "frame/title_menu"},
-    {"title menu: title (540x280, keyed)", "part/title_menu/title", "frame/title_menu"},
+    {"title menu: title (the lettering, keyed)", "part/title_menu/title", "frame/title_menu"},
     {"title menu: two buttons and the icon", "part/title_menu/buttons_and_icon", "frame/title_menu"},
     {"mode menu: background (640x480)", "part/mode_menu/background", "frame/mode_menu"},
     {"mode menu: two buttons", "part/mode_menu/buttons", "frame/mode_menu"},

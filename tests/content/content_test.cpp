@@ -194,6 +194,31 @@ TEST(Content, TitleFitsAboveTheButtons) {
   EXPECT_LT(keyed, static_cast<int>(t.px.size()) * 19 / 20);
 }
 
+// Every visible pixel of the title is copied every frame of the title menu; what is never
+// drawn over (its subtitle and ornament) lies in bcMenu instead. So the title is cut to its
+// lettering from the right and the bottom (the game draws it at (50, 50)), and none of its
+// visible pixels is within 3 units of bcMenu beneath it: those are keyed.
+TEST(Content, TitleHoldsOnlyWhatDiffersFromTheBackground) {
+  Picture t = picture("title.tga"), bg = picture("bcMenu.bmp");
+  ASSERT_EQ(bg.w, screen_w);
+  ASSERT_LE(50 + t.w, screen_w);
+  ASSERT_LE(50 + t.h, screen_h);
+  bool last_row = false, last_column = false;
+  int alike = 0;
+  for (int y = 0; y < t.h; ++y) {
+    for (int x = 0; x < t.w; ++x) {
+      if (t.keyed(x, y)) continue;
+      last_row = last_row || y == t.h - 1;
+      last_column = last_column || x == t.w - 1;
+      const Rgb a = t.at(x, y), b = bg.at(50 + x, 50 + y);
+      alike += std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)}) <= 3;
+    }
+  }
+  EXPECT_TRUE(last_row) << "the title's bottom row is all keyed";
+  EXPECT_TRUE(last_column) << "the title's right column is all keyed";
+  EXPECT_EQ(alike, 0) << "visible title pixels that look like bcMenu beneath";
+}
+
 TEST(Content, AnnouncementStaysInTheWindow) {
   Picture a = picture("ann.bmp");
   EXPECT_GT(a.w, 200);

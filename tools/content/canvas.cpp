@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace {
@@ -151,6 +152,31 @@ void Canvas::bytes(int x, int y, std::uint8_t out[3]) const {
   out[0] = to_byte(c.b);
   out[1] = to_byte(c.g);
   out[2] = to_byte(c.r);
+}
+
+void Canvas::key_where_like(const Canvas& under, int ux, int uy, int tolerance) {
+  for (int y = 0; y < h_; ++y) {
+    for (int x = 0; x < w_; ++x) {
+      if (keyed(x, y) || !under.inside(x + ux, y + uy) || under.keyed(x + ux, y + uy)) continue;
+      std::uint8_t mine[3], theirs[3];
+      bytes(x, y, mine);
+      under.bytes(x + ux, y + uy, theirs);
+      bool alike = true;
+      for (int i = 0; i < 3; ++i) alike = alike && std::abs(mine[i] - theirs[i]) <= tolerance;
+      if (alike) key_[index(x, y)] = 1;
+    }
+  }
+}
+
+Canvas::Box Canvas::visible_box() const {
+  Box b{w_, h_, -1, -1};
+  for (int y = 0; y < h_; ++y) {
+    for (int x = 0; x < w_; ++x) {
+      if (keyed(x, y)) continue;
+      b = Box{std::min(b.x0, x), std::min(b.y0, y), std::max(b.x1, x), std::max(b.y1, y)};
+    }
+  }
+  return b.x1 < 0 ? Box{0, 0, -1, -1} : b;
 }
 
 void Canvas::check_no_near_magenta(const std::string& what) const {

@@ -66,6 +66,17 @@ class Canvas {
   void blend_mask(const std::vector<float>& mask, int mw, int mh, int x, int y,
                   const std::function<Colour(int, int)>& colour, float opacity = 1.0f);
 
+  // Keys every visible pixel whose written bytes are within `tolerance` per channel of those of
+  // `under` at (x + ux, y + uy), the picture this one is drawn over there: it would show the
+  // same (or all but the same) with the key, and a keyed pixel costs the blit nothing.
+  void key_where_like(const Canvas& under, int ux, int uy, int tolerance);
+  // The smallest box holding every visible pixel, as x0, y0, x1, y1 (inclusive); {0, 0, -1, -1}
+  // if all are keyed.
+  struct Box {
+    int x0, y0, x1, y1;
+  };
+  Box visible_box() const;
+
   // Throws if a visible pixel comes within reach of magenta once written: such a pixel
   // would look pink-transparent-by-accident to a player, or be keyed by a careless loader.
   void check_no_near_magenta(const std::string& what) const;

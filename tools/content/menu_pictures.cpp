@@ -8,38 +8,53 @@
 
 namespace {
 
-// Where the game draws these pictures over the background.
+// Where the game draws these pictures over the background; the title is cut to its lettering
+// within its box.
 constexpr int title_x = 50, title_y = 50, title_w = 540, title_h = 280;
 constexpr int play_x = 100, play_y = 350, exit_x = 100, exit_y = 380;
 constexpr int button_w = 103, button_h = 29, button_pitch = 30;
 constexpr int icon_x = 620, icon_y = 450, icon_w = 16, icon_h = 17;
 
-Canvas make_title(const Canvas& background) {
-  Canvas t = background.crop(title_x, title_y, title_w, title_h);
-  t.key_rect(0, 0, title_w, title_h);   // all keyed: only what the lettering touches shows
+// Where the title's parts lie in its 540 x 280 box: the word "Orvandel" with its glow, and
+// under it the subtitle and a small ornament.
+struct TitleLayout {
+  TextMask word;        // the lettering's coverage
+  TextMask lettering;   // the same, padded for its glow
+  int pad, left, top;
+};
+
+TitleLayout title_layout() {
   const std::string word = "Orvandel";
   int size = 120;
   while (text_width(Face::SerifBold, size, word) > title_w - 60) --size;
-  TextMask m = text_mask(Face::SerifBold, size, word);
-  const int pad = 24;
-  const TextMask lettering = padded(m, pad);
-  const int mw = lettering.width, mh = lettering.height;
-  const std::vector<float>& mask = lettering.alpha;
-  const int left = (title_w - mw) / 2, top = 6;
-  // Warm glow, a dark rim that keeps the letters crisp on the sky, then the lettering lit
-  // from above.
+  TitleLayout l;
+  l.word = text_mask(Face::SerifBold, size, word);
+  l.pad = 24;
+  l.lettering = padded(l.word, l.pad);
+  l.left = (title_w - l.lettering.width) / 2;
+  l.top = 6;
+  return l;
+}
+
+// Warm glow, a dark rim that keeps the letters crisp on the sky, then the lettering lit from
+// above; t is the title's box.
+void draw_lettering(Canvas& t, const TitleLayout& l) {
+  const int mw = l.lettering.width, mh = l.lettering.height, left = l.left, top = l.top;
+  const std::vector<float>& mask = l.lettering.alpha;
   t.blend_mask(blur_mask(dilate_mask(mask, mw, mh, 3), mw, mh, 7), mw, mh, left, top,
                [](int, int) { return palette::amber_deep; }, 0.6f);
   t.blend_mask(blur_mask(dilate_mask(mask, mw, mh, 3), mw, mh, 1), mw, mh, left, top,
                [](int, int) { return palette::shadow; }, 0.95f);
-  const float glyph_top = top + pad + m.height * 0.2f, glyph_bottom = top + pad + m.height * 0.8f;
+  const float glyph_top = top + l.pad + l.word.height * 0.2f, glyph_bottom = top + l.pad + l.word.height * 0.8f;
   t.blend_mask(mask, mw, mh, left, top, [&](int, int y) {
     float k = std::max(0.0f, std::min(1.0f, (y - glyph_top) / (glyph_bottom - glyph_top)));
     return k < 0.5f ? mix(rgb(255, 240, 196), palette::amber, k * 2.0f) : mix(palette::amber, palette::amber_deep, (k - 0.5f) * 2.0f);
   });
+}
 
-  // The subtitle and a small ornament under it.
-  const int sub_y = top + pad + m.height - 6;
+// The subtitle and a small ornament under it (a divider with a diamond); t is the title's box.
+void draw_subtitle(Canvas& t, const TitleLayout& l) {
+  const int sub_y = l.top + l.pad + l.word.height - 6;
   draw_text_shadowed(t, Face::Serif, 22, "a small light in a maze of stone", title_w / 2, sub_y, palette::lavender,
                      palette::shadow, Align::Centre);
   const float oy = sub_y + line_height(Face::Serif, 22) + 14.0f, ox = title_w / 2.0f;
@@ -51,7 +66,40 @@ Canvas make_title(const Canvas& background) {
   t.fill_sdf(static_cast<int>(ox) - 8, static_cast<int>(oy) - 8, static_cast<int>(ox) + 8, static_cast<int>(oy) + 8,
              [=](float px, float py) { return (std::fabs(px - ox) + std::fabs(py - oy) - 6.0f) * 0.7071f; }, palette::amber);
   t.glow(ox, oy, 6.0f, palette::amber, 0.35f);
-  return t;
+}
+
+// A title pixel this close (per channel, 0..255) to bcMenu beneath it is keyed: the outer edge
+// of the glow, which the sky shows through unchanged to the eye.
+constexpr int glow_tolerance = 3;
+
+// Paints the subtitle and its ornament into the background and returns the title picture,
+// which holds only the lettering and its glow. The menu looks as if the whole title were one
+// picture drawn at (50, 50), but nothing is ever drawn over the subtitle and the ornament, so
+// they need not be copied again every frame: the fewer visible pixels the title has, the less
+// its keyed blit costs.
+Canvas make_title(Canvas& background) {
+  const TitleLayout l = title_layout();
+  // The whole title drawn over the background beneath, keyed where nothing touches it.
+  Canvas whole = background.crop(title_x, title_y, title_w, title_h);
+  whole.key_rect(0, 0, title_w, title_h);
+  draw_lettering(whole, l);
+  const Canvas lettering = whole;   // its keys: what the lettering touches
+  draw_subtitle(whole, l);
+  // The same subtitle and ornament over the same colours give the same pixels in the background.
+  Canvas under = background.crop(title_x, title_y, title_w, title_h);
+  draw_subtitle(under, l);
+  background.paste(under, 0, 0, title_w, title_h, title_x, title_y);
+  // The picture keeps what the lettering touches, coloured as the whole title is (the subtitle
+  // crosses the glow's lower edge), less what looks like the new background beneath.
+  for (int y = 0; y < title_h; ++y) {
+    for (int x = 0; x < title_w; ++x) {
+      if (lettering.keyed(x, y)) whole.set_keyed(x, y, true);
+    }
+  }
+  whole.key_where_like(background, title_x, title_y, glow_tolerance);
+  // Cut to the lettering from the right and the bottom: the game draws it at (50, 50).
+  const Canvas::Box box = whole.visible_box();
+  return whole.crop(0, 0, box.x1 + 1, box.y1 + 1);
 }
 
 void draw_speaker(Canvas& c, int top, Colour colour) {
@@ -144,8 +192,9 @@ Canvas make_button_sheet(const std::string& label_a, const std::string& label_b,
 
 void write_menu_pictures(const std::string& out_dir) {
   Canvas bg = make_menu_background();
+  const Canvas title = make_title(bg);   // paints the subtitle into bg
   bg.write_bmp(out_dir + "/bcMenu.bmp");
-  make_title(bg).write_tga(out_dir + "/title.tga");
+  title.write_tga(out_dir + "/title.tga");
   make_button_sheet("Play", "Exit", bg.crop(play_x, play_y, button_w, button_h), bg.crop(exit_x, exit_y, button_w, button_h))
       .write_bmp(out_dir + "/buttonsMenu.bmp");
   make_sound_icons(bg).write_bmp(out_dir + "/sound.bmp");

@@ -9,7 +9,8 @@
 // against it, as they are always drawn over it at fixed places.
 Canvas make_menu_background();
 
-// bcMenu.bmp, title.tga, buttonsMenu.bmp and sound.bmp.
+// bcMenu.bmp (the scenery with the title's subtitle and ornament), title.tga (the lettering and
+// its glow), buttonsMenu.bmp and sound.bmp.
 void write_menu_pictures(const std::string& out_dir);
 // blocks.bmp, player.bmp, lifes.bmp and ann.bmp.
 void write_maze_pictures(const std::string& out_dir);
