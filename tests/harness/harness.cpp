@@ -231,6 +231,30 @@ void remove_live_data_dirs() {
 
 }  // namespace
 
+std::string sounds_played() {
+  const std::string folder = "Data/";
+  const std::string wav = ".wav";
+  std::string out;
+  for (const Call& call : calls) {
+    std::string name;
+    if (call.kind == Call::Theme) {
+      name = "theme";
+    } else if (call.kind == Call::StopTheme) {
+      name = "stop";
+    } else if (call.kind == Call::Effect) {
+      name = call.file;
+      if (name.compare(0, folder.size(), folder) == 0) name.erase(0, folder.size());
+      if (name.size() > wav.size() && name.compare(name.size() - wav.size(), wav.size(), wav) == 0) {
+        name.erase(name.size() - wav.size());
+      }
+    } else {
+      continue;
+    }
+    out += (out.empty() ? "" : " ") + name;
+  }
+  return out;
+}
+
 DataDir::DataDir() {
   char cwd[4096];
   previous = getcwd(cwd, sizeof cwd) != nullptr ? cwd : ".";

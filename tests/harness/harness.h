@@ -95,6 +95,10 @@ Frame snapshot(SDL_Surface* surface);
 // Sound calls of a kind (Theme, Effect, StopTheme) in order; Effect entries carry the file.
 std::vector<Call> calls_of(Call::Kind kind);
 
+// The sound calls in order, as words: "theme", "stop", or an effect's file name without
+// "Data/" and ".wav" ("click", "nextStage", ...), separated by spaces.
+std::string sounds_played();
+
 // A temporary working directory holding a Data folder; the process works inside it while
 // the object lives and returns to the previous directory afterwards. The folder is removed
 // with the object, or at exit when the process ends first (as a death test's child does).

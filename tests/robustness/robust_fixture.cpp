@@ -50,17 +50,6 @@ std::string bgr(std::uint32_t rgb) {
   return {static_cast<char>(rgb & 0xFF), static_cast<char>((rgb >> 8) & 0xFF), static_cast<char>((rgb >> 16) & 0xFF)};
 }
 
-std::string short_name(const std::string& file) {
-  std::string name = file;
-  const std::string folder = "Data/";
-  const std::string wav = ".wav";
-  if (name.compare(0, folder.size(), folder) == 0) name.erase(0, folder.size());
-  if (name.size() > wav.size() && name.compare(name.size() - wav.size(), wav.size(), wav) == 0) {
-    name.erase(name.size() - wav.size());
-  }
-  return name;
-}
-
 }  // namespace
 
 std::uint32_t lives_colour(int frame) { return 0xD00000 | (std::uint32_t(frame) << 8); }
@@ -205,24 +194,6 @@ std::string screens_shown() {
     const std::string name = screen_name(frame);
     if (name != last) out += (out.empty() ? "" : " ") + name;
     last = name;
-  }
-  return out;
-}
-
-std::string sounds_played() {
-  std::string out;
-  for (const harness::Call& call : harness::calls) {
-    std::string name;
-    if (call.kind == harness::Call::Theme) {
-      name = "theme";
-    } else if (call.kind == harness::Call::StopTheme) {
-      name = "stop";
-    } else if (call.kind == harness::Call::Effect) {
-      name = short_name(call.file);
-    } else {
-      continue;
-    }
-    out += (out.empty() ? "" : " ") + name;
   }
   return out;
 }

@@ -83,8 +83,7 @@ int music_decodes();
 std::string screen_name(const harness::Frame& frame);
 // The screens of the recorded frames, a run of equal names given once: "title mode level".
 std::string screens_shown();
-// The sound calls so far: "theme", "stop" and effects by bare name ("click", "win").
-std::string sounds_played();
+using harness::sounds_played;   // the sound calls so far, as words ("theme click win")
 
 // A whole game through the real title menu: the icon off and on, Play, Story, one opening
 // slide, level 1 with a crash and the goal, one ending slide, back to the title. Needs the

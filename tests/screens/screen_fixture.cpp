@@ -89,30 +89,6 @@ std::string screens_shown() {
   return out;
 }
 
-std::string sounds_played() {
-  std::string out;
-  for (const harness::Call& call : harness::calls) {
-    std::string name;
-    if (call.kind == harness::Call::Theme) {
-      name = "theme";
-    } else if (call.kind == harness::Call::StopTheme) {
-      name = "stop";
-    } else if (call.kind == harness::Call::Effect) {
-      name = call.file;
-      const std::string folder = "Data/";
-      const std::string wav = ".wav";
-      if (name.compare(0, folder.size(), folder) == 0) name.erase(0, folder.size());
-      if (name.size() > wav.size() && name.compare(name.size() - wav.size(), wav.size(), wav) == 0) {
-        name.erase(name.size() - wav.size());
-      }
-    } else {
-      continue;
-    }
-    out += (out.empty() ? "" : " ") + name;
-  }
-  return out;
-}
-
 std::string exit_report(int frames, const std::string& screens, const std::string& sounds) {
   return "exit report: frames=" + std::to_string(frames) + "; screens=" + screens + "; sounds=" + sounds + ";";
 }

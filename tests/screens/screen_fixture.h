@@ -73,8 +73,7 @@ std::uint32_t colour_at(const harness::Frame& frame, Point p);
 std::string screen_at(const harness::Frame& frame);
 // The screens of all recorded frames, a run of equal frames named once: "title mode h01".
 std::string screens_shown();
-// The sound calls so far: "theme", "stop", and effects by bare name ("click", "nextStage").
-std::string sounds_played();
+using harness::sounds_played;   // the sound calls so far, as words ("theme click win")
 
 // In a death test's child: prints the frame count, screens_shown and sounds_played to
 // stderr when the process exits, so the parent can match what the game did before the end:
