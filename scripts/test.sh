@@ -34,7 +34,7 @@ build() {   # build DIR CMAKE-ARGS...
 }
 
 unit_tests() {   # unit_tests DIR
-  (cd "$here/$1" && ctest --output-on-failure -j"$jobs" --timeout 300)
+  (cd "$here/$1" && ctest --output-on-failure --no-tests=error -j"$jobs" --timeout 300)
 }
 
 export LSAN_OPTIONS="suppressions=$here/tests/lsan.supp:print_suppressions=0"
