@@ -10,26 +10,6 @@ Script poll_script;
 bool frames_done = false;
 int warps = 0;
 
-SDL_Event motion_event(int x, int y) {
-  SDL_Event e{};
-  e.type = SDL_MOUSEMOTION;
-  e.motion.type = SDL_MOUSEMOTION;
-  e.motion.x = static_cast<Uint16>(x);
-  e.motion.y = static_cast<Uint16>(y);
-  return e;
-}
-
-SDL_Event mouse_up_event(int x, int y) {
-  SDL_Event e{};
-  e.type = SDL_MOUSEBUTTONUP;
-  e.button.type = SDL_MOUSEBUTTONUP;
-  e.button.button = SDL_BUTTON_LEFT;
-  e.button.state = SDL_RELEASED;
-  e.button.x = static_cast<Uint16>(x);
-  e.button.y = static_cast<Uint16>(y);
-  return e;
-}
-
 }  // namespace bench
 
 extern "C" {

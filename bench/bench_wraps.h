@@ -11,6 +11,8 @@
 
 #include <functional>
 
+#include "events.h"
+
 namespace bench {
 
 // Thrown out of the wrapped SDL_Flip once the benchmark has its iterations.
@@ -51,9 +53,5 @@ void run_frames(benchmark::State& state, const Script& script, Screen&& screen_f
     }
   }
 }
-
-// A pointer-motion event at (x, y), which the menus and slide shows ignore.
-SDL_Event motion_event(int x, int y);
-SDL_Event mouse_up_event(int x, int y);
 
 }  // namespace bench

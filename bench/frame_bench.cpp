@@ -65,7 +65,7 @@ constexpr int cell_centre = cell_size / 2;
 // same pixels, as when the player moves the mouse over a menu.
 bench::Script wandering_pointer() {
   return [n = 0](SDL_Event& e) mutable {
-    e = bench::motion_event(300 + (n & 7), 200 + ((n >> 3) & 7));
+    e = harness::motion(300 + (n & 7), 200 + ((n >> 3) & 7));
     ++n;
     return true;
   };
@@ -147,12 +147,12 @@ void BM_game_moving(benchmark::State& state) {
   // so a warp means the attempt crashed and the frames measured are not moving ones.
   bench::Script script = [f, &state, n = 0](SDL_Event& e) mutable {
     if (n == 0) {
-      e = bench::mouse_up_event(f.from_x, f.from_y);
+      e = harness::mouse_up(f.from_x, f.from_y);
     } else {
       if (n == 1) bench::warps = 0;
       if (bench::warps != 0) state.SkipWithError("the moving attempt crashed");
       const bool there = n % 2 == 1;
-      e = bench::motion_event(there ? f.to_x : f.from_x, there ? f.to_y : f.from_y);
+      e = harness::motion(there ? f.to_x : f.from_x, there ? f.to_y : f.from_y);
     }
     ++n;
     return true;

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "events.h"
+
 namespace harness {
 
 // Thrown by the scripted SDL_PollEvent once the script is spent: it unwinds the screen loops
@@ -22,13 +24,6 @@ struct ScriptSpent {};
 
 // One poll of the script: an event, or nothing pending (std::nullopt).
 using Step = std::optional<SDL_Event>;
-
-SDL_Event key_up(SDLKey key);
-SDL_Event key_down(SDLKey key);
-SDL_Event mouse_down(int x, int y, Uint8 button = SDL_BUTTON_LEFT);
-SDL_Event mouse_up(int x, int y, Uint8 button = SDL_BUTTON_LEFT);
-SDL_Event motion(int x, int y);
-SDL_Event quit();
 
 // Appends to the script: one poll returning the event, or `count` polls with nothing pending.
 void push(const SDL_Event& e);
