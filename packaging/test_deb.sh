@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The install test: builds the Debian package from a configured and built build folder,
 # checks its contents, runs lintian on it (no error and no warning may remain), validates its
-# AppStream metadata and desktop entry, installs it with apt-get, starts the installed game under Xvfb as an
-# unprivileged user and checks the title menu comes up, removes the package again and checks
-# nothing of it is left. Also checks a plain `cmake --install` still starts after its prefix
-# is moved. Needs root (dpkg), lintian, appstreamcli, Xvfb, xdotool, xwd and python3.
+# AppStream metadata and desktop entry, installs it with apt-get, starts the installed game
+# under Xvfb as an unprivileged user and checks the title menu comes up and no installed file
+# changed, opens the manual pages, removes the package again and checks nothing of it is left.
+# Also checks a plain `cmake --install` still starts after its prefix is moved. Needs root
+# (dpkg), lintian, appstreamcli, Xvfb, xdotool, xwd and python3.
 #
 #   packaging/test_deb.sh BUILD_DIR
 #
