@@ -45,7 +45,7 @@ endif()
 set(ORVANDEL_VERSION "${CMAKE_MATCH_1}")
 if(NOT ORVANDEL_VERSION STREQUAL PROJECT_VERSION)
   message(FATAL_ERROR "packaging/changelog: its latest entry is ${ORVANDEL_VERSION}, the project is "
-                      "${PROJECT_VERSION}; add an entry for ${PROJECT_VERSION}")
+                      "${PROJECT_VERSION}; a new version needs a changelog entry of its own")
 endif()
 file(STRINGS "${ORVANDEL_PACKAGING_DIR}/changelog" changelog_trailer REGEX "^ -- " LIMIT_COUNT 1)
 if(NOT changelog_trailer MATCHES ">  [A-Z][a-z][a-z], ([0-9][0-9]?) ([A-Z][a-z][a-z]) ([0-9][0-9][0-9][0-9]) ")
