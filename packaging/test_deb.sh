@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The install test: builds the Debian package from a configured and built build folder,
-# checks its contents, installs it with apt-get, starts the installed game under Xvfb as an
-# unprivileged user and checks the title menu comes up, removes the package again and checks
-# nothing of it is left. Also checks a plain `cmake --install` still starts after its prefix
-# is moved. Needs root (dpkg), Xvfb, xdotool, xwd and python3.
+# checks its contents, runs lintian on it (no error and no warning may remain), validates its
+# AppStream metadata and desktop entry, installs it with apt-get, starts the installed game
+# under Xvfb as an unprivileged user and checks the title menu comes up and no installed file
+# changed, opens the manual pages, removes the package again and checks nothing of it is left.
+# Also checks a plain `cmake --install` still starts after its prefix is moved. Needs root
+# (dpkg), lintian, appstreamcli, Xvfb, xdotool, xwd and python3.
 #
 #   packaging/test_deb.sh BUILD_DIR
 #
@@ -12,6 +14,9 @@
 set -u
 
 here=$(cd "$(dirname "$0")" && pwd)
+source_dir=$(cd "$here/.." && pwd)
+# The PATH a user gets on Debian (login.defs): the games live in /usr/games.
+user_path=/usr/local/bin:/usr/bin:/bin:/usr/local/games:/usr/games
 passed=0
 failed=0
 pass() { passed=$((passed + 1)); echo "ok   - $*"; }
@@ -37,7 +42,8 @@ if [ $# -ne 1 ] || [ ! -f "$1/CMakeCache.txt" ]; then
 fi
 build=$(cd "$1" && pwd)
 [ "$(id -u)" -eq 0 ] || abort "runs as root (it installs and removes a package)"
-for tool in cmake cpack dpkg dpkg-deb apt-get Xvfb xdotool xwd python3 desktop-file-validate setpriv; do
+for tool in cmake cpack dpkg dpkg-deb apt-get lintian appstreamcli Xvfb xdotool xwd python3 desktop-file-validate \
+    setpriv; do
   command -v "$tool" >/dev/null 2>&1 || abort "$tool is available"
 done
 if dpkg-query -W -f='${Status}' orvandel 2>/dev/null | grep -q 'installed'; then
@@ -81,20 +87,47 @@ done
 dpkg-deb -c "$deb" | awk '{ p = $0; for (i = 0; i < 5; i++) sub(/^ *[^ ]+ +/, "", p)
                             sub(/ -> .*/, "", p); sub(/^\./, "", p); sub(/\/$/, "", p); if (p != "") print p }' \
   | sort >"$tmp/contents"
-expected=(/usr/bin/orvandel /usr/libexec/orvandel/orvandel /usr/share/applications/orvandel.desktop)
+expected=(/usr/games/orvandel /usr/libexec/orvandel/orvandel /usr/share/applications/orvandel.desktop
+  /usr/share/man/man6/orvandel.6.gz /usr/share/doc/orvandel/copyright /usr/share/doc/orvandel/changelog.gz)
 for size in 32 48 64 128; do expected+=("/usr/share/icons/hicolor/${size}x${size}/apps/orvandel.png"); done
-[ -x "$build/orvandel-check-level" ] && expected+=(/usr/bin/orvandel-check-level)
-while IFS= read -r file; do expected+=("/usr/share/orvandel/Data/$file"); done \
+[ -x "$build/orvandel-check-level" ] &&
+  expected+=(/usr/games/orvandel-check-level /usr/share/man/man6/orvandel-check-level.6.gz)
+while IFS= read -r file; do expected+=("/usr/share/games/orvandel/Data/$file"); done \
   < <(cd "$build/Data" && find . -type f | sed 's|^\./||' | sort)
 missing=0
 for path in "${expected[@]}"; do
   grep -qxF -- "$path" "$tmp/contents" || { echo "     not in the package: $path"; missing=1; }
 done
-check "the package holds the launcher, game, checker, every file of Data, the desktop entry and icons" [ $missing = 0 ]
+check "the package holds the launcher, game, checker, every file of Data, the desktop entry, icons, manual pages, copyright and changelog" [ $missing = 0 ]
 check "the package installs nothing outside /usr" [ -z "$(grep -v '^/usr\(/\|$\)' "$tmp/contents")" ]
 check "nothing in the package is writable by others" [ -z "$(dpkg-deb -c "$deb" | awk '$1 ~ /^.{8}w/ && $1 !~ /^l/')" ]
 
+# lintian with every tag it has: errors and warnings fail, the rest is shown.
+lintian --pedantic --info --display-experimental --tag-display-limit 0 "$deb" >"$tmp/lintian.log" 2>&1
+lintian_status=$?
+grep -v '^running with root privileges' "$tmp/lintian.log" | sed 's/^/     | /'
+lintian_clean() { [ "$lintian_status" = 0 ] && ! grep -q '^[EW]: ' "$tmp/lintian.log"; }
+check "lintian reports no error and no warning (status $lintian_status)" lintian_clean
+
 dpkg-deb -x "$deb" "$tmp/unpacked"
+metainfo=("$tmp"/unpacked/usr/share/metainfo/*.metainfo.xml)
+if [ ${#metainfo[@]} -eq 1 ] && [ -f "${metainfo[0]}" ]; then
+  pass "the package holds one AppStream metainfo file ($(basename "${metainfo[0]}"))"
+  # --no-net: the screenshots' addresses are not fetched.
+  appstreamcli validate --no-net --pedantic "${metainfo[0]}" >"$tmp/appstream.log" 2>&1
+  appstream_status=$?
+  sed 's/^/     | /' "$tmp/appstream.log"
+  check "appstreamcli validate passes the metainfo file" [ "$appstream_status" = 0 ]
+  # Every screenshot the README shows is listed, and every one listed is one of them.
+  listed=$(grep -o '<image[^>]*>[^<]*</image>' "${metainfo[0]}" | sed 's|.*/\([^/<]*\)</image>|\1|' | sort)
+  shown=$(grep -o 'docs/screenshots/[^)]*\.png' "$source_dir/README.md" | sed 's|.*/||' | sort -u)
+  same_screenshots() { [ -n "$shown" ] && [ "$listed" = "$shown" ]; }
+  check "the metainfo lists the README's screenshots ($(paste -sd ' ' <<<"$listed"))" same_screenshots
+  check "the metainfo's launchable is the packaged desktop entry" \
+    grep -q '<launchable type="desktop-id">orvandel.desktop</launchable>' "${metainfo[0]}"
+else
+  fail "the package holds one AppStream metainfo file"
+fi
 check "the desktop entry passes desktop-file-validate" \
   desktop-file-validate "$tmp/unpacked/usr/share/applications/orvandel.desktop"
 check "the desktop entry is in the Game category and starts orvandel" \
@@ -178,7 +211,7 @@ title_menu_comes_up() {
   if id nobody >/dev/null 2>&1; then
     as_player=(setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups)
   fi
-  (cd / && exec env -i PATH=/usr/bin:/bin HOME=/nonexistent DISPLAY="$display" "${as_player[@]}" "$@") \
+  (cd / && exec env -i PATH="$user_path" HOME=/nonexistent DISPLAY="$display" "${as_player[@]}" "$@") \
     >"$tmp/game.log" 2>&1 &
   game_pid=$!
   local window= lit=0 geometry=
@@ -222,10 +255,10 @@ if cmake --install "$build" --prefix "$tmp/prefix" --component game >"$tmp/insta
   pass "cmake --install installs the game"
   mv "$tmp/prefix" "$tmp/moved"
   mkdir "$tmp/links"
-  ln -s ../moved/bin/orvandel "$tmp/links/orvandel"
+  ln -s ../moved/games/orvandel "$tmp/links/orvandel"
   title_menu_comes_up "moved prefix" "$tmp/links/orvandel"
-  mv "$tmp/moved/share/orvandel/Data" "$tmp/Data.away"
-  timeout 10 env -i PATH=/usr/bin:/bin "$tmp/moved/bin/orvandel" >"$tmp/launcher.log" 2>&1
+  mv "$tmp/moved/share/games/orvandel/Data" "$tmp/Data.away"
+  timeout 10 env -i PATH=/usr/bin:/bin "$tmp/moved/games/orvandel" >"$tmp/launcher.log" 2>&1
   status=$?
   check "without its Data the launcher stops with status 1 and says why" \
     eval '[ $status = 1 ] && grep -q "data is missing" "$tmp/launcher.log"'
@@ -250,8 +283,19 @@ else
 fi
 dpkg -L orvandel | grep -v '^/\.$' | sort >"$tmp/listed"
 check "dpkg lists every file of the package" eval '[ -z "$(comm -23 "$tmp/contents" "$tmp/listed")" ]'
-check "orvandel is on the PATH at /usr/bin/orvandel" [ "$(env -i PATH=/usr/bin:/bin sh -c 'command -v orvandel')" = /usr/bin/orvandel ]
+check "orvandel is on a user's PATH at /usr/games/orvandel" \
+  [ "$(env -i PATH="$user_path" sh -c 'command -v orvandel')" = /usr/games/orvandel ]
 title_menu_comes_up "installed package" orvandel
+check "playing changed no installed file (dpkg --verify)" eval '[ -z "$(dpkg --verify orvandel 2>&1)" ]'
+if [ -x "$build/orvandel-check-level" ]; then
+  check "the installed checker passes the installed levels" \
+    env -i PATH="$user_path" orvandel-check-level /usr/share/games/orvandel/Data/level1.txt \
+    /usr/share/games/orvandel/Data/level9.txt >/dev/null
+fi
+for page in orvandel orvandel-check-level; do
+  [ "$page" = orvandel-check-level ] && [ ! -x "$build/orvandel-check-level" ] && continue
+  check "man 6 $page opens its page" eval "MANPAGER=cat man -P cat 6 $page 2>/dev/null | grep -q '^NAME'"
+done
 
 DEBIAN_FRONTEND=noninteractive apt-get purge -y -q orvandel >"$tmp/apt.log" 2>&1 || cat "$tmp/apt.log"
 check "apt-get purge orvandel removes the package" \
@@ -261,6 +305,7 @@ left=$(while IFS= read -r path; do
 done <"$tmp/listed")
 [ -n "$left" ] && echo "$left" | sed 's/^/     left behind: /'
 check "nothing the package installed is left behind" [ -z "$left" ]
-check "no game folder is left in /usr/share or /usr/libexec" eval '[ ! -e /usr/share/orvandel ] && [ ! -e /usr/libexec/orvandel ]'
+check "no game folder is left in /usr/share/games or /usr/libexec" \
+  eval '[ ! -e /usr/share/games/orvandel ] && [ ! -e /usr/libexec/orvandel ]'
 
 finish
