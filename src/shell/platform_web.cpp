@@ -1,0 +1,177 @@
+// The browser backend. The page hosts the canvas (index.html, page.js); here are the parts of
+// the game that a page does differently: the sleep yields to the browser, the game run steers
+// a virtual pointer under Pointer Lock, full screen goes through the Fullscreen API, and the
+// colour key that the canvas SDL lacks is made with transparent pixels.
+#include <emscripten.h>
+
+#include "shell/frame_loop.h"
+#include "shell/platform.h"
+#include "shell/startup.h"
+
+namespace {
+
+// While the cursor is hidden (the game run) pointer events carry the virtual pointer.
+bool steering = false;
+int virtual_x = 0;
+int virtual_y = 0;
+
+int clamped(int value, int limit) {
+  return value < 0 ? 0 : value >= limit ? limit - 1 : value;
+}
+
+// SDL_PushEvent copies the event; a full queue drops it, as on the desktop.
+void push_motion(int x, int y) {
+  SDL_Event motion{};
+  motion.type = SDL_MOUSEMOTION;
+  motion.motion.x = static_cast<Uint16>(x);
+  motion.motion.y = static_cast<Uint16>(y);
+  SDL_PushEvent(&motion);
+}
+
+// An Esc released by the browser itself when it ended the pointer lock, and the real Esc
+// release that may follow it: that one is not handled a second time.
+bool lock_esc_pushed = false;
+double lock_esc_time = 0;
+constexpr double lock_esc_window_ms = 1000;
+constexpr auto ignored_event = SDL_USEREVENT;
+
+}  // namespace
+
+EM_JS(void, web_pointer_mode, (int steer), {
+  if (Module.orvandelPointerMode) Module.orvandelPointerMode(steer != 0);
+});
+
+EM_JS(int, web_pointer_locked, (), {
+  return document.pointerLockElement === Module.canvas ? 1 : 0;
+});
+
+EM_JS(void, web_display_mode, (int full), {
+  if (Module.orvandelDisplayMode) Module.orvandelDisplayMode(full != 0);
+});
+
+// Around the sleep of every frame, for the page's frame and latency figures.
+EM_JS(void, web_frame_done, (), {
+  if (Module.orvandelFrameDone) Module.orvandelFrameDone();
+});
+
+EM_JS(void, web_frame_wake, (), {
+  if (Module.orvandelFrameWake) Module.orvandelFrameWake();
+});
+
+// The colour key on a canvas surface: pixels never drawn (transparent) become the black of a
+// fresh SDL surface, then every pixel of the key colour becomes transparent, so a blit skips it.
+EM_JS(void, web_key_surface, (SDL_Surface* surface, int red, int green, int blue), {
+  var data = SDL.surfaces[surface];
+  if (!data || !data.canvas || data.width <= 0 || data.height <= 0) return;
+  var image = data.ctx.getImageData(0, 0, data.width, data.height);
+  var px = image.data;
+  for (var i = 0; i < px.length; i += 4) {
+    if (px[i + 3] === 0) {
+      px[i] = 0; px[i + 1] = 0; px[i + 2] = 0; px[i + 3] = 255;
+    }
+    if (px[i] === red && px[i + 1] === green && px[i + 2] === blue) px[i + 3] = 0;
+  }
+  var operation = data.ctx.globalCompositeOperation;
+  data.ctx.globalCompositeOperation = "copy";
+  data.ctx.putImageData(image, 0, 0);
+  data.ctx.globalCompositeOperation = operation;
+});
+
+// Called by the page when the browser ended the pointer lock while the game run steered
+// (the player pressed Esc, or left the page): the level is left as by Esc.
+extern "C" EMSCRIPTEN_KEEPALIVE void orvandel_lock_lost() {
+  if (!steering) {
+    return;
+  }
+  SDL_Event key{};
+  key.type = SDL_KEYUP;
+  key.key.state = SDL_RELEASED;
+  key.key.keysym.sym = SDLK_ESCAPE;
+  SDL_PushEvent(&key);
+  lock_esc_pushed = true;
+  lock_esc_time = emscripten_get_now();
+}
+
+void platform_sleep(Uint32 ms) {
+  web_frame_done();
+  emscripten_sleep(ms);
+  web_frame_wake();
+}
+
+void platform_adapt_event(SDL_Event& event) {
+  if (event.type == SDL_KEYUP && event.key.keysym.sym == SDLK_ESCAPE) {
+    // Ours carries no scan code; a real release close behind it is the same press.
+    if (event.key.keysym.scancode != 0 && lock_esc_pushed) {
+      lock_esc_pushed = false;
+      if (emscripten_get_now() - lock_esc_time < lock_esc_window_ms) {
+        event.type = ignored_event;
+      }
+    }
+    return;
+  }
+  if (!steering) {
+    return;
+  }
+  switch (event.type) {
+    case SDL_MOUSEMOTION:
+      // Without the lock the real pointer may be anywhere: the virtual one stays where it is.
+      if (web_pointer_locked() != 0) {
+        virtual_x = clamped(virtual_x + event.motion.xrel, window_width);
+        virtual_y = clamped(virtual_y + event.motion.yrel, window_height);
+      }
+      event.motion.x = static_cast<Uint16>(virtual_x);
+      event.motion.y = static_cast<Uint16>(virtual_y);
+      event.motion.xrel = 0;
+      event.motion.yrel = 0;
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      event.button.x = static_cast<Uint16>(virtual_x);
+      event.button.y = static_cast<Uint16>(virtual_y);
+      break;
+    default:
+      break;
+  }
+}
+
+void platform_display_mode(bool full) {
+  web_display_mode(full ? 1 : 0);
+}
+
+// A warp sets the virtual pointer; like SDL's own warp where the pointer cannot be moved,
+// it posts a motion event only when the position changes.
+void warp_pointer(int x, int y) {
+  x = clamped(x, window_width);
+  y = clamped(y, window_height);
+  if (x == virtual_x && y == virtual_y) {
+    return;
+  }
+  virtual_x = x;
+  virtual_y = y;
+  push_motion(x, y);
+}
+
+void show_cursor(bool shown) {
+  steering = !shown;
+  web_pointer_mode(steering ? 1 : 0);
+}
+
+// What emscripten's canvas SDL leaves out. Its surfaces are already in the display's format
+// (RGBA canvases), so the conversion is a copy; and the colour key it ignores is made here.
+extern "C" SDL_Surface* SDL_DisplayFormat(SDL_Surface* surface) {
+  return SDL_ConvertSurface(surface, surface->format, 0);
+}
+
+extern "C" int SDL_SetColorKey(SDL_Surface* surface, int flag, Uint32 key) {
+  if (surface == nullptr) {
+    return -1;
+  }
+  if ((flag & SDL_SRCCOLORKEY) != 0) {
+    Uint8 red = 0;
+    Uint8 green = 0;
+    Uint8 blue = 0;
+    SDL_GetRGB(key, surface->format, &red, &green, &blue);
+    web_key_surface(surface, red, green, blue);
+  }
+  return 0;
+}
