@@ -15,6 +15,7 @@ var orvandelPage = (function () {
   var wokeAt = null;
   var pendingInput = null;   // the time stamp of the oldest input not yet answered by a frame
   var steering = false;
+  var pointerChanged = false;
   var wasLocked = false;
 
   var noteInput = function (e) {
@@ -87,14 +88,11 @@ var orvandelPage = (function () {
       canvas.style.cursor = "";
       show("end", true);
     },
+    // Applied at the end of the frame: between two levels the game shows the cursor and
+    // hides it again at once, and the lock must not be let go in between.
     orvandelPointerMode: function (steer) {
       steering = steer;
-      canvas.style.cursor = steer ? "none" : "";
-      if (steer) {
-        lock();
-      } else if (document.pointerLockElement === canvas) {
-        document.exitPointerLock();
-      }
+      pointerChanged = true;
     },
     orvandelDisplayMode: function (full) {
       var pending = null;
@@ -106,6 +104,15 @@ var orvandelPage = (function () {
       if (pending && pending.catch) pending.catch(function () {});
     },
     orvandelFrameDone: function () {
+      if (pointerChanged) {
+        pointerChanged = false;
+        canvas.style.cursor = steering ? "none" : "";
+        if (steering) {
+          lock();
+        } else if (document.pointerLockElement === canvas) {
+          document.exitPointerLock();
+        }
+      }
       var now = performance.now();
       if (stats.firstFrame === null) stats.firstFrame = now;
       stats.frames++;
