@@ -17,6 +17,11 @@ if(ORVANDEL_DATA_DIR)
   add_custom_target(orvandel_web_data)
 else()
   include(ExternalProject)
+  if(CMAKE_GENERATOR MATCHES "Makefiles")
+    set(web_native_build $(MAKE))   # shares the jobs of the outer make
+  else()
+    set(web_native_build ${CMAKE_COMMAND} --build <BINARY_DIR> --target)
+  endif()
   set(web_native_dir ${CMAKE_BINARY_DIR}/native)
   set(web_data_dir ${web_native_dir}/Data)
   # The native compilers, not emscripten's: the sub-build gets no toolchain file and a clean
@@ -26,7 +31,7 @@ else()
     BINARY_DIR ${web_native_dir}
     CMAKE_COMMAND ${CMAKE_COMMAND} -E env --unset=CC --unset=CXX --unset=EM_CONFIG ${CMAKE_COMMAND}
     CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release -DORVANDEL_TESTS=OFF -DORVANDEL_BENCH=OFF
-    BUILD_COMMAND ${CMAKE_COMMAND} --build ${web_native_dir} --target orvandel_content orvandel-check-level
+    BUILD_COMMAND ${web_native_build} orvandel_content orvandel-check-level
     INSTALL_COMMAND ""
     BUILD_ALWAYS ON
     BUILD_BYPRODUCTS ${web_native_dir}/content.stamp)
@@ -35,6 +40,11 @@ endif()
 file(GLOB WEB_SOURCES CONFIGURE_DEPENDS
   src/shell/*.cpp src/screens/*.cpp src/maze/*.cpp src/sound/*_web.cpp)
 list(FILTER WEB_SOURCES EXCLUDE REGEX "_desktop\\.cpp$")
+
+# Debian's emcc finds its JavaScript parser (node-acorn) only on NODE_PATH.
+if(NOT DEFINED ENV{NODE_PATH} AND EXISTS /usr/share/nodejs/acorn)
+  set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
+endif()
 
 add_executable(orvandel ${WEB_SOURCES})
 target_include_directories(orvandel PRIVATE src)
@@ -46,7 +56,7 @@ target_link_options(orvandel PRIVATE
   -sALLOW_MEMORY_GROWTH=1
   -sEXIT_RUNTIME=1
   -sENVIRONMENT=web
-  "SHELL:-sEXPORTED_RUNTIME_METHODS=[callMain]"
+  "SHELL:-sEXPORTED_RUNTIME_METHODS=[callMain,FS]"   # FS: the page test damages files
   # the image decoder that IMG_Load calls from JavaScript, and what it allocates with
   "SHELL:-sEXPORTED_FUNCTIONS=[_main,_malloc,_free,_stbi_load,_stbi_load_from_memory,_stbi_image_free]"
   "SHELL:--preload-file ${web_data_dir}@/Data")

@@ -11,18 +11,27 @@
 namespace {
 
 // While the cursor is hidden (the game run) pointer events carry the virtual pointer.
+// It moves by the pointer's motion in canvas pixels: a full-screen picture scaled up takes
+// more of the hand's motion per pixel, so the light stays under the hand.
 bool steering = false;
 int virtual_x = 0;
 int virtual_y = 0;
+double motion_rest_x = 0;   // the fractions of a pixel not yet moved
+double motion_rest_y = 0;
 
 int clamped(int value, int limit) {
   return value < 0 ? 0 : value >= limit ? limit - 1 : value;
 }
 
-// SDL_PushEvent copies the event; a full queue drops it, as on the desktop.
+// The motion a warp posts, told apart by its device number. emscripten's SDL_PushEvent copies
+// only as many bytes as a key event has, so the relative motion of a posted event arrives as
+// whatever the event record held before: it must not be read.
+constexpr Uint32 warp_device = 0x57415250;
+
 void push_motion(int x, int y) {
   SDL_Event motion{};
   motion.type = SDL_MOUSEMOTION;
+  motion.motion.which = warp_device;
   motion.motion.x = static_cast<Uint16>(x);
   motion.motion.y = static_cast<Uint16>(y);
   SDL_PushEvent(&motion);
@@ -43,6 +52,12 @@ EM_JS(void, web_pointer_mode, (int steer), {
 
 EM_JS(int, web_pointer_locked, (), {
   return document.pointerLockElement === Module.canvas ? 1 : 0;
+});
+
+// Canvas pixels per CSS pixel of the page: 1 in the window, 1/2 at a full-screen scale of 2.
+EM_JS(double, web_canvas_per_css_pixel, (), {
+  var width = Module.canvas.getBoundingClientRect().width;
+  return width > 0 ? Module.canvas.width / width : 1;
 });
 
 EM_JS(void, web_display_mode, (int full), {
@@ -114,10 +129,22 @@ void platform_adapt_event(SDL_Event& event) {
   }
   switch (event.type) {
     case SDL_MOUSEMOTION:
+      if (event.motion.which == warp_device) {
+        event.motion.xrel = 0;   // where the warp put the pointer, as the desktop reports it
+        event.motion.yrel = 0;
+        break;
+      }
       // Without the lock the real pointer may be anywhere: the virtual one stays where it is.
       if (web_pointer_locked() != 0) {
-        virtual_x = clamped(virtual_x + event.motion.xrel, window_width);
-        virtual_y = clamped(virtual_y + event.motion.yrel, window_height);
+        const double factor = web_canvas_per_css_pixel();
+        const double dx = event.motion.xrel * factor + motion_rest_x;
+        const double dy = event.motion.yrel * factor + motion_rest_y;
+        const int whole_x = static_cast<int>(dx);
+        const int whole_y = static_cast<int>(dy);
+        motion_rest_x = dx - whole_x;
+        motion_rest_y = dy - whole_y;
+        virtual_x = clamped(virtual_x + whole_x, window_width);
+        virtual_y = clamped(virtual_y + whole_y, window_height);
       }
       event.motion.x = static_cast<Uint16>(virtual_x);
       event.motion.y = static_cast<Uint16>(virtual_y);
@@ -143,6 +170,8 @@ void platform_display_mode(bool full) {
 void warp_pointer(int x, int y) {
   x = clamped(x, window_width);
   y = clamped(y, window_height);
+  motion_rest_x = 0;
+  motion_rest_y = 0;
   if (x == virtual_x && y == virtual_y) {
     return;
   }

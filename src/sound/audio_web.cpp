@@ -60,7 +60,7 @@ EM_JS(void, web_play_theme, (const char* file), {
   var bytes = audio.read(name);
   Module.orvandelSoundLog.push({ call: "theme", file: name, found: bytes !== null, t: performance.now() });
   audio.decode(bytes, function(buffer) {
-    if (!buffer || start !== audio.themeStart) return;
+    if (!buffer || start !== audio.themeStart || audio.context.state === "closed") return;
     var source = audio.context.createBufferSource();
     source.buffer = buffer;
     source.loop = true;
@@ -74,7 +74,7 @@ EM_JS(void, web_play_effect, (const char* file), {
   var audio = Module.orvandelAudio;
   var name = UTF8ToString(file);
   var play = function(buffer) {
-    if (!buffer) return;
+    if (!buffer || audio.context.state === "closed") return;
     var source = audio.context.createBufferSource();
     source.buffer = buffer;
     source.connect(audio.context.destination);

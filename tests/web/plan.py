@@ -52,8 +52,8 @@ class Plan:
     def expect(self, name, frame, what):
         self.add(do="expect", frame=self.frame(name, frame), what=what)
 
-    def sound(self, call, what, file=None):
-        self.add(do="sound", call=call, file=file, what=what)
+    def sound(self, call, what, file=None, found=True):
+        self.add(do="sound", call=call, file=file, what=what, found=found)
 
     def click(self, x, y):
         self.add(do="click", x=x, y=y)
@@ -96,6 +96,7 @@ class Plan:
 
     def build(self):
         c = self.content
+        self.add(do="start")
         self.expect("title", c.title_menu(), "title menu after the first click")
         self.sound("theme", "the theme starts with the title menu", "Data/theme.mp3")
         self.add(do="shot", name="web-title-menu")
@@ -170,14 +171,52 @@ class Plan:
         self.sound("theme", "the theme starts again", "Data/theme.mp3")
         self.ok("the sound switch stops and restarts the theme")
 
+        self.add(do="key", key="F10")
+        self.add(do="fullscreen", on=True, what="F10 in the title menu")
+        self.expect("title", c.title_menu(), "title menu in full screen")
+        self.add(do="shot", name="web-full-screen", page=True)
+        self.click(*TITLE_PLAY)
+        self.expect("mode", c.mode_menu(), "mode menu after a click in full screen")
+        self.add(do="key", key="F10")
+        self.add(do="fullscreen", on=False, what="F10 in the mode menu")
+        self.expect("mode", c.mode_menu(), "mode menu back in the window")
+        self.add(do="key", key="Escape")
+        self.expect("title", c.title_menu(), "title menu after Esc in the mode menu")
+        self.ok("F10 switches to full screen at a whole scale and back; clicks hit the scaled buttons")
+
         self.click(*TITLE_EXIT)
         self.sound("effect", "the exit button clicks", "Data/click.wav")
         self.add(do="end", what="the exit button stops the game and shows the end screen")
         self.add(do="shot", name="web-end-screen")
         self.ok("the exit button ends the game (status 1) and the page shows its end screen")
         self.add(do="again", what="the end screen's button plays again")
+        self.add(do="start")
         self.expect("title", c.title_menu(), "title menu after playing again")
         self.ok("the end screen's button starts a new game")
+
+        # Bad content: files missing or garbage in the page's file system before the game starts.
+        self.click(*TITLE_EXIT)
+        self.add(do="end", what="the exit button of the second game")
+        self.add(do="again", what="a fresh page for the bad content")
+        self.add(do="damage", remove=["/Data/title.tga", "/Data/theme.mp3", "/Data/level2.txt"],
+                 garbage=["/Data/bcMenu.bmp", "/Data/click.wav", "/Data/win.wav"])
+        self.add(do="start")
+        bad = c.without("title", "bcMenu")
+        self.expect("bad-title", bad.title_menu(), "title menu without its title and background")
+        self.sound("theme", "the theme is asked for", "Data/theme.mp3", found=False)
+        self.click(*TITLE_PLAY)
+        self.expect("bad-mode", bad.mode_menu(), "mode menu after a click whose sound is garbage")
+        self.click(*MODE_START)
+        first = self.levels[0]
+        self.waiting(first, 0, "level 1 with the damaged Data")
+        self.start_attempt(first, 0)
+        self.glide(self.goal_positions(first))
+        self.sound("effect", "the garbage goal sound is asked for", "Data/win.wav")
+        # level2.txt is gone: the run goes straight to the ending show
+        ending = c.slides("end")
+        if ending:
+            self.expect("end1", c.slide(ending[0]), "the ending show after level 1, level 2 missing")
+        self.ok("missing and garbage files are absent: no picture, no sound, no level, no crash")
 
     def write(self):
         with open(os.path.join(self.out, "plan.json"), "w") as fh:

@@ -25,7 +25,7 @@ fail() { echo "web: $*" >&2; echo "web e2e: 0 passed, 1 failed"; exit 1; }
 
 [ -d "$1" ] || fail "no build folder $1"
 build=$(cd "$1" && pwd)
-[ -f "$build/site/orvandel.js" ] && [ -f "$build/site/orvandel.data" ] || fail "no $build/site (build the web page first)"
+{ [ -f "$build/site/orvandel.js" ] && [ -f "$build/site/orvandel.data" ]; } || fail "no $build/site (build the web page first)"
 [ -d "$build/native/Data" ] || fail "no $build/native/Data (built with ORVANDEL_DATA_DIR? the run needs the native sub-build)"
 chromium=${ORVANDEL_CHROMIUM:-/usr/bin/chromium}
 [ -x "$chromium" ] || fail "missing $chromium (Debian package chromium)"

@@ -82,22 +82,56 @@ class Run {
   async origin() {
     const r = await this.page.evaluate(() => {
       const b = Module.canvas.getBoundingClientRect();
-      return { x: b.left, y: b.top };
+      return { x: b.left, y: b.top, scale: b.width / Module.canvas.width };
     });
     this.ox = r.x;
     this.oy = r.y;
+    this.scale = r.scale;
   }
 
   async to(x, y) {
-    await this.page.mouse.move(this.ox + x, this.oy + y);
+    // the centre of canvas pixel (x, y), wherever and at whatever scale the canvas is shown
+    await this.page.mouse.move(this.ox + (x + 0.5) * this.scale, this.oy + (y + 0.5) * this.scale);
     await sleep(STEP_PAUSE);
   }
 
   async firstClick() {
     await this.page.waitForSelector("#start:not([hidden])", { timeout: LOAD_TIMEOUT });
     await this.page.click("#start-button");
+    // a trace of the pointer as the page saw it, printed when a step fails
+    await this.page.evaluate(() => {
+      window.pointerTrace = [];
+      ["mousemove", "mousedown", "mouseup"].forEach((type) => document.addEventListener(type, (e) => {
+        window.pointerTrace.push([type, Math.round(e.timeStamp), e.clientX, e.clientY, e.movementX, e.movementY,
+                                  document.pointerLockElement !== null]);
+        if (window.pointerTrace.length > 40) window.pointerTrace.shift();
+      }, true));
+    });
     await this.origin();
     this.soundSeen = 0;
+  }
+
+  async fullscreen(s) {
+    const deadline = Date.now() + FRAME_TIMEOUT;
+    for (;;) {
+      const got = await this.page.evaluate(() => {
+        const b = Module.canvas.getBoundingClientRect();
+        return { full: document.fullscreenElement === document.getElementById("stage"),
+                 x: b.left, y: b.top, w: b.width, h: b.height,
+                 vw: window.innerWidth, vh: window.innerHeight };
+      });
+      const scale = got.w / 640;
+      const centred = Math.abs(got.x - (got.vw - got.w) / 2) <= 1 && Math.abs(got.y - (got.vh - got.h) / 2) <= 1;
+      const whole = Number.isInteger(scale) && scale >= 1 && got.h === 480 * scale;
+      const ok = s.on ? got.full && whole && centred && scale === Math.floor(Math.min(got.vw / 640, got.vh / 480))
+                      : !got.full && scale === 1;
+      if (ok) {
+        await this.origin();
+        return;
+      }
+      if (Date.now() > deadline) throw new Error(`${s.what}: display ${JSON.stringify(got)}`);
+      await sleep(20);
+    }
   }
 
   async sound(step) {
@@ -106,7 +140,9 @@ class Run {
       const log = await this.page.evaluate(() => Module.orvandelSoundLog || []);
       for (let i = this.soundSeen; i < log.length; i++) {
         if (log[i].call === step.call && (step.file === null || log[i].file === step.file)) {
-          if (step.call === "theme" && !log[i].found) throw new Error(`${step.what}: ${step.file} not in the page's files`);
+          if (step.call === "theme" && log[i].found !== step.found) {
+            throw new Error(`${step.what}: ${step.file} ${log[i].found ? "found" : "not found"} in the page's files`);
+          }
           this.soundSeen = i + 1;
           return;
         }
@@ -164,10 +200,21 @@ class Run {
         await page.keyboard.press(s.key);
         return sleep(STEP_PAUSE);
       case "shot": {
+        const file = path.join(this.shots, s.name + ".png");
+        if (s.page) return page.screenshot({ path: file });
         const end = await page.$eval("#end", (e) => !e.hidden);
         const element = await page.$(end ? "#stage" : "#canvas");
-        return element.screenshot({ path: path.join(this.shots, s.name + ".png") });
+        return element.screenshot({ path: file });
       }
+      case "fullscreen":
+        return this.fullscreen(s);
+      case "start":
+        return this.firstClick();
+      case "damage":
+        return page.evaluate((remove, garbage) => {
+          remove.forEach((f) => Module.FS.unlink(f));
+          garbage.forEach((f) => Module.FS.writeFile(f, "not what the name says\n".repeat(40)));
+        }, s.remove, s.garbage);
       case "end": {
         await page.waitForSelector("#end:not([hidden])", { timeout: FRAME_TIMEOUT });
         const status = await page.evaluate(() => Module.orvandelStats.exitStatus);
@@ -178,7 +225,7 @@ class Run {
       }
       case "again":
         await Promise.all([page.waitForNavigation(), page.click("#again-button")]);
-        return this.firstClick();
+        return page.waitForSelector("#start:not([hidden])", { timeout: LOAD_TIMEOUT });
       case "ok":
         this.passed++;
         console.log(`ok ${this.passed} - ${s.what} (${((Date.now() - this.started) / 1000).toFixed(1)} s)`);
@@ -207,7 +254,6 @@ async function main() {
     page.on("pageerror", (e) => { errors.push(e.message); log.write("pageerror: " + e.stack + "\n"); });
     await page.goto(url);
     run = new Run(page, planDir, shots);
-    await run.firstClick();
     for (const s of plan.steps) {
       await run.step(s);
       if (errors.length) throw new Error("the page threw: " + errors.join("; "));
@@ -216,6 +262,10 @@ async function main() {
   } catch (e) {
     console.log(`not ok - ${e.message}`);
     if (run) {
+      try {
+        const trace = await run.page.evaluate(() => window.pointerTrace || []);
+        trace.forEach((t) => console.log("# " + t.join(" ")));
+      } catch (ignored) {}
       try { await run.page.screenshot({ path: path.join(shots, "failure.png") }); } catch (ignored) {}
     }
     console.log(`web e2e: ${run ? run.passed : 0} passed, 1 failed`);
