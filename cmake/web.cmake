@@ -50,7 +50,10 @@ add_executable(orvandel ${WEB_SOURCES})
 target_include_directories(orvandel PRIVATE src)
 add_dependencies(orvandel orvandel_web_data)
 set_target_properties(orvandel PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ORVANDEL_SITE_DIR} SUFFIX .js)
+# emscripten's own SDL 1.2 (the default of older releases, asked for by name in newer ones).
+target_compile_options(orvandel PRIVATE -sUSE_SDL=1)
 target_link_options(orvandel PRIVATE
+  -sUSE_SDL=1
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
   -sSTB_IMAGE=1
   -sALLOW_MEMORY_GROWTH=1

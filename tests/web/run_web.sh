@@ -7,7 +7,7 @@
 # its site/ is served from 127.0.0.1 by our own small server for the length of the run, and
 # its native/ sub-build gives the Data and the level checker from which the expected frames
 # are composed. Screenshots and the page's console go to $ORVANDEL_WEB_SHOTS, or
-# BUILD_WEB/web-shots; --update-docs also copies them into docs/screenshots/.
+# BUILD_WEB/web-shots; --update-docs also copies a chosen few into docs/screenshots/.
 set -u
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -52,6 +52,8 @@ ORVANDEL_CHROMIUM=$chromium node "$here/web_e2e.js" "http://127.0.0.1:$port/inde
 status=$?
 stop_server
 if [ "$status" -eq 0 ] && [ "$update_docs" -eq 1 ]; then
-  cp "$shots"/web-*.png "$repo/docs/screenshots/" || status=1
+  for shot in web-level-1 web-full-screen web-end-screen; do
+    cp "$shots/$shot.png" "$repo/docs/screenshots/" || status=1
+  done
 fi
 exit "$status"
