@@ -37,13 +37,6 @@ void push_motion(int x, int y) {
   SDL_PushEvent(&motion);
 }
 
-// An Esc released by the browser itself when it ended the pointer lock, and the real Esc
-// release that may follow it: that one is not handled a second time.
-bool lock_esc_pushed = false;
-double lock_esc_time = 0;
-constexpr double lock_esc_window_ms = 1000;
-constexpr auto ignored_event = SDL_USEREVENT;
-
 }  // namespace
 
 EM_JS(void, web_pointer_mode, (int steer), {
@@ -93,7 +86,8 @@ EM_JS(void, web_key_surface, (SDL_Surface* surface, int red, int green, int blue
 });
 
 // Called by the page when the browser ended the pointer lock while the game run steered
-// (the player pressed Esc, or left the page): the level is left as by Esc.
+// (the player pressed Esc, or left the page): the level is left as by Esc. A real Esc
+// release that may follow finds the title menu, where Esc does nothing.
 extern "C" EMSCRIPTEN_KEEPALIVE void orvandel_lock_lost() {
   if (!steering) {
     return;
@@ -103,8 +97,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE void orvandel_lock_lost() {
   key.key.state = SDL_RELEASED;
   key.key.keysym.sym = SDLK_ESCAPE;
   SDL_PushEvent(&key);
-  lock_esc_pushed = true;
-  lock_esc_time = emscripten_get_now();
+}
+
+// Called by the page when the browser left full screen by itself (its own Esc): the next F10
+// then goes to full screen again, as the player expects.
+extern "C" EMSCRIPTEN_KEEPALIVE void orvandel_fullscreen_left() {
+  fullscreen = false;
 }
 
 void platform_sleep(Uint32 ms) {
@@ -114,16 +112,6 @@ void platform_sleep(Uint32 ms) {
 }
 
 void platform_adapt_event(SDL_Event& event) {
-  if (event.type == SDL_KEYUP && event.key.keysym.sym == SDLK_ESCAPE) {
-    // Ours carries no scan code; a real release close behind it is the same press.
-    if (event.key.keysym.scancode != 0 && lock_esc_pushed) {
-      lock_esc_pushed = false;
-      if (emscripten_get_now() - lock_esc_time < lock_esc_window_ms) {
-        event.type = ignored_event;
-      }
-    }
-    return;
-  }
   if (!steering) {
     return;
   }

@@ -99,6 +99,7 @@ class Plan:
         self.add(do="start")
         self.expect("title", c.title_menu(), "title menu after the first click")
         self.sound("theme", "the theme starts with the title menu", "Data/theme.mp3")
+        self.add(do="audio", state="running", what="the click on Play let the page sound")
         self.add(do="shot", name="web-title-menu")
         self.ok("the page starts the game on its first click: title menu and theme")
 
@@ -162,6 +163,15 @@ class Plan:
         self.add(do="key", key="Escape")
         self.expect("title", c.title_menu(), "title menu after Esc in level 1")
         self.ok("Esc leaves the level under the pointer lock")
+
+        self.click(*TITLE_PLAY)
+        self.expect("mode", c.mode_menu(), "mode menu")
+        self.click(*MODE_START)
+        self.waiting(self.levels[0], 0, "level 1 after the mode menu's button A")
+        self.add(do="unlock")
+        self.expect("title", c.title_menu(), "title menu after the browser ended the pointer lock")
+        self.add(do="cursor", shown=True, what="the title menu after the lost lock")
+        self.ok("a pointer lock ended by the browser leaves the level as Esc does")
 
         self.click(*TITLE_SOUND)
         self.expect("title-off", c.title_menu(music_on=False), "title menu: the sound icon off")

@@ -208,6 +208,14 @@ class Run {
       }
       case "fullscreen":
         return this.fullscreen(s);
+      case "unlock":   // as the browser does on its own Esc, or when the page loses focus
+        await this.cursor({ shown: false, what: "the pointer lock before it is ended" });
+        return page.evaluate(() => document.exitPointerLock());
+      case "audio": {
+        const state = await page.evaluate(() => Module.orvandelAudio && Module.orvandelAudio.context.state);
+        if (state !== s.state) throw new Error(`${s.what}: the audio context is ${state}, expected ${s.state}`);
+        return undefined;
+      }
       case "start":
         return this.firstClick();
       case "damage":

@@ -35,7 +35,10 @@ var orvandelPage = (function () {
     canvas.style.height = 480 * scale + "px";
   };
   window.addEventListener("resize", fit);
-  document.addEventListener("fullscreenchange", fit);
+  document.addEventListener("fullscreenchange", function () {
+    if (!document.fullscreenElement && Module._orvandel_fullscreen_left) Module._orvandel_fullscreen_left();
+    fit();
+  });
 
   var lock = function () {
     if (canvas.requestPointerLock && document.pointerLockElement !== canvas) {
