@@ -112,16 +112,16 @@ void platform_sleep(Uint32 ms) {
 }
 
 void platform_adapt_event(SDL_Event& event) {
+  if (event.type == SDL_MOUSEMOTION && event.motion.which == warp_device) {
+    event.motion.xrel = 0;   // where the warp put the pointer, as the desktop reports it
+    event.motion.yrel = 0;
+    return;
+  }
   if (!steering) {
     return;
   }
   switch (event.type) {
     case SDL_MOUSEMOTION:
-      if (event.motion.which == warp_device) {
-        event.motion.xrel = 0;   // where the warp put the pointer, as the desktop reports it
-        event.motion.yrel = 0;
-        break;
-      }
       // Without the lock the real pointer may be anywhere: the virtual one stays where it is.
       if (web_pointer_locked() != 0) {
         const double factor = web_canvas_per_css_pixel();
@@ -176,6 +176,9 @@ void show_cursor(bool shown) {
 // What emscripten's canvas SDL leaves out. Its surfaces are already in the display's format
 // (RGBA canvases), so the conversion is a copy; and the colour key it ignores is made here.
 extern "C" SDL_Surface* SDL_DisplayFormat(SDL_Surface* surface) {
+  if (surface == nullptr) {
+    return nullptr;
+  }
   return SDL_ConvertSurface(surface, surface->format, 0);
 }
 
