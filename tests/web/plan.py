@@ -96,6 +96,7 @@ class Plan:
 
     def build(self):
         c = self.content
+        self.add(do="loaded", what="the loading screen's bar filled with the whole data")
         self.add(do="start")
         self.expect("title", c.title_menu(), "title menu after the first click")
         self.sound("theme", "the theme starts with the title menu", "Data/theme.mp3")

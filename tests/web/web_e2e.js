@@ -214,6 +214,19 @@ class Run {
       case "audio": {
         const state = await page.evaluate(() => Module.orvandelAudio && Module.orvandelAudio.context.state);
         if (state !== s.state) throw new Error(`${s.what}: the audio context is ${state}, expected ${s.state}`);
+        // the browser decodes the MP3 theme and loops it
+        await page.waitForFunction(() => {
+          const theme = Module.orvandelAudio.theme;
+          return theme && theme.loop && theme.buffer && theme.buffer.duration > 1;
+        }, { timeout: FRAME_TIMEOUT });
+        return undefined;
+      }
+      case "loaded": {
+        await page.waitForSelector("#start:not([hidden])", { timeout: LOAD_TIMEOUT });
+        const got = await page.evaluate(() => ({ bar: document.getElementById("loading-bar").style.width,
+                                                 bytes: Module.orvandelStats.dataBytes,
+                                                 size: Module.FS.stat("/Data/bcMenu.bmp").size }));
+        if (got.bar !== "100%" || !(got.bytes > got.size)) throw new Error(`${s.what}: ${JSON.stringify(got)}`);
         return undefined;
       }
       case "start":
