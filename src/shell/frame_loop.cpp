@@ -2,6 +2,7 @@
 #include "shell/frame_loop.h"
 
 #include "shell/assets.h"
+#include "shell/platform.h"
 #include "shell/startup.h"
 
 SDL_Event event;
@@ -12,6 +13,7 @@ bool take_event() {
   if (SDL_PollEvent(&event) == 0) {
     return false;
   }
+  platform_adapt_event(event);
   if (event.type == SDL_QUIT) {
     end_process();
   }
@@ -22,7 +24,7 @@ void present_frame() {
   if (SDL_Flip(screen) == -1) {
     end_process();
   }
-  SDL_Delay(frame_delay_ms);
+  platform_sleep(frame_delay_ms);
 }
 
 void toggle_fullscreen() {
@@ -31,6 +33,7 @@ void toggle_fullscreen() {
   if (switched != nullptr) {
     screen = switched;
     fullscreen = !fullscreen;
+    platform_display_mode(fullscreen);
     return;
   }
   // The new mode is refused: go back to the one we had, so the game stays where it was.
@@ -51,14 +54,6 @@ int button_a_frame() {
 
 int button_b_frame() {
   return button_b_down ? 3 : 2;
-}
-
-void warp_pointer(int x, int y) {
-  SDL_WarpMouse(static_cast<Uint16>(x), static_cast<Uint16>(y));
-}
-
-void show_cursor(bool shown) {
-  SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
 }
 
 namespace {

@@ -34,8 +34,8 @@ bool inside_box(int left, int top, int width, int height, int x, int y);
 int button_a_frame();
 int button_b_frame();
 
-// The pointer and the cursor, for the game run. Their results are ignored on purpose: a warp
-// or a cursor change that fails cannot be mended by the game, and play goes on.
+// The pointer and the cursor, for the game run, from the platform backend. Their results are
+// ignored on purpose: a warp or a cursor change that fails cannot be mended by the game, and play goes on.
 void warp_pointer(int x, int y);
 void show_cursor(bool shown);
 

@@ -1,0 +1,77 @@
+# The browser build (emcmake cmake): the game compiled to WebAssembly against the SDL 1.2 of
+# emscripten, written as a static site folder, site/: index.html, orvandel.js, orvandel.wasm
+# and orvandel.data, the generated Data packed for the page's virtual file system.
+#
+# The Data comes from the native content generator. By default a native build of this same
+# tree runs inside this one (native/), which also gives the level checker the browser test
+# uses; ORVANDEL_DATA_DIR points at the Data folder of an existing native build instead.
+# Release unless asked otherwise: a build with debug information is twice the download.
+if("$CACHE{CMAKE_BUILD_TYPE}" STREQUAL "")
+  set(CMAKE_BUILD_TYPE Release)
+endif()
+set(ORVANDEL_DATA_DIR "" CACHE PATH "Data folder of a native build (empty: build one in native/)")
+
+set(ORVANDEL_SITE_DIR ${CMAKE_BINARY_DIR}/site)
+if(ORVANDEL_DATA_DIR)
+  set(web_data_dir ${ORVANDEL_DATA_DIR})
+  add_custom_target(orvandel_web_data)
+else()
+  include(ExternalProject)
+  if(CMAKE_GENERATOR MATCHES "Makefiles")
+    set(web_native_build $(MAKE))   # shares the jobs of the outer make
+  else()
+    set(web_native_build ${CMAKE_COMMAND} --build <BINARY_DIR> --target)
+  endif()
+  set(web_native_dir ${CMAKE_BINARY_DIR}/native)
+  set(web_data_dir ${web_native_dir}/Data)
+  # The native compilers, not emscripten's: the sub-build gets no toolchain file and a clean
+  # environment for its compilers.
+  ExternalProject_Add(orvandel_web_data
+    SOURCE_DIR ${PROJECT_SOURCE_DIR}
+    BINARY_DIR ${web_native_dir}
+    CMAKE_COMMAND ${CMAKE_COMMAND} -E env --unset=CC --unset=CXX --unset=EM_CONFIG ${CMAKE_COMMAND}
+    CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release -DORVANDEL_TESTS=OFF -DORVANDEL_BENCH=OFF
+    BUILD_COMMAND ${web_native_build} orvandel_content orvandel-check-level
+    INSTALL_COMMAND ""
+    BUILD_ALWAYS ON
+    BUILD_BYPRODUCTS ${web_native_dir}/content.stamp)
+endif()
+
+file(GLOB WEB_SOURCES CONFIGURE_DEPENDS
+  src/shell/*.cpp src/screens/*.cpp src/maze/*.cpp src/sound/*_web.cpp)
+list(FILTER WEB_SOURCES EXCLUDE REGEX "_desktop\\.cpp$")
+
+# Debian's emcc finds its JavaScript parser (node-acorn) only on NODE_PATH.
+if(NOT DEFINED ENV{NODE_PATH} AND EXISTS /usr/share/nodejs/acorn)
+  set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
+endif()
+
+add_executable(orvandel ${WEB_SOURCES})
+target_include_directories(orvandel PRIVATE src)
+add_dependencies(orvandel orvandel_web_data)
+set_target_properties(orvandel PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ORVANDEL_SITE_DIR} SUFFIX .js)
+# emscripten's own SDL 1.2 (the default of older releases, asked for by name in newer ones).
+target_compile_options(orvandel PRIVATE -sUSE_SDL=1)
+target_link_options(orvandel PRIVATE
+  -sUSE_SDL=1
+  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
+  -sSTB_IMAGE=1
+  -sALLOW_MEMORY_GROWTH=1
+  -sEXIT_RUNTIME=1
+  -sENVIRONMENT=web
+  "SHELL:-sEXPORTED_RUNTIME_METHODS=[callMain,FS]"   # FS: the page test damages files
+  # the image decoder that IMG_Load calls from JavaScript, and what it allocates with
+  "SHELL:-sEXPORTED_FUNCTIONS=[_main,_malloc,_free,_stbi_load,_stbi_load_from_memory,_stbi_image_free]"
+  "SHELL:--preload-file ${web_data_dir}@/Data")
+# The packed data follows the generated content.
+if(ORVANDEL_DATA_DIR)
+  file(GLOB web_data_files CONFIGURE_DEPENDS ${ORVANDEL_DATA_DIR}/*)
+  set_property(TARGET orvandel APPEND PROPERTY LINK_DEPENDS ${web_data_files})
+else()
+  set_property(TARGET orvandel APPEND PROPERTY LINK_DEPENDS ${web_native_dir}/content.stamp)
+endif()
+
+# The page: our own, not emscripten's generated one.
+foreach(page index.html page.js page.css)
+  configure_file(src/shell/web/${page} ${ORVANDEL_SITE_DIR}/${page} COPYONLY)
+endforeach()

@@ -1,0 +1,197 @@
+// The browser backend. The page hosts the canvas (index.html, page.js); here are the parts of
+// the game that a page does differently: the sleep yields to the browser, the game run steers
+// a virtual pointer under Pointer Lock, full screen goes through the Fullscreen API, and the
+// colour key that the canvas SDL lacks is made with transparent pixels.
+#include <emscripten.h>
+
+#include "shell/frame_loop.h"
+#include "shell/platform.h"
+#include "shell/startup.h"
+
+namespace {
+
+// While the cursor is hidden (the game run) pointer events carry the virtual pointer.
+// It moves by the pointer's motion in canvas pixels: a full-screen picture scaled up takes
+// more of the hand's motion per pixel, so the light stays under the hand.
+bool steering = false;
+int virtual_x = 0;
+int virtual_y = 0;
+double motion_rest_x = 0;   // the fractions of a pixel not yet moved
+double motion_rest_y = 0;
+
+int clamped(int value, int limit) {
+  return value < 0 ? 0 : value >= limit ? limit - 1 : value;
+}
+
+// The motion a warp posts, told apart by its device number. emscripten's SDL_PushEvent copies
+// only as many bytes as a key event has, so the relative motion of a posted event arrives as
+// whatever the event record held before: it must not be read.
+constexpr Uint32 warp_device = 0x57415250;
+
+void push_motion(int x, int y) {
+  SDL_Event motion{};
+  motion.type = SDL_MOUSEMOTION;
+  motion.motion.which = warp_device;
+  motion.motion.x = static_cast<Uint16>(x);
+  motion.motion.y = static_cast<Uint16>(y);
+  SDL_PushEvent(&motion);
+}
+
+}  // namespace
+
+EM_JS(void, web_pointer_mode, (int steer), {
+  if (Module.orvandelPointerMode) Module.orvandelPointerMode(steer != 0);
+});
+
+EM_JS(int, web_pointer_locked, (), {
+  return document.pointerLockElement === Module.canvas ? 1 : 0;
+});
+
+// Canvas pixels per CSS pixel of the page: 1 in the window, 1/2 at a full-screen scale of 2.
+EM_JS(double, web_canvas_per_css_pixel, (), {
+  var width = Module.canvas.getBoundingClientRect().width;
+  return width > 0 ? Module.canvas.width / width : 1;
+});
+
+EM_JS(void, web_display_mode, (int full), {
+  if (Module.orvandelDisplayMode) Module.orvandelDisplayMode(full != 0);
+});
+
+// Around the sleep of every frame, for the page's frame and latency figures.
+EM_JS(void, web_frame_done, (), {
+  if (Module.orvandelFrameDone) Module.orvandelFrameDone();
+});
+
+EM_JS(void, web_frame_wake, (), {
+  if (Module.orvandelFrameWake) Module.orvandelFrameWake();
+});
+
+// The colour key on a canvas surface: pixels never drawn (transparent) become the black of a
+// fresh SDL surface, then every pixel of the key colour becomes transparent, so a blit skips it.
+EM_JS(void, web_key_surface, (SDL_Surface* surface, int red, int green, int blue), {
+  var data = SDL.surfaces[surface];
+  if (!data || !data.canvas || data.width <= 0 || data.height <= 0) return;
+  var image = data.ctx.getImageData(0, 0, data.width, data.height);
+  var px = image.data;
+  for (var i = 0; i < px.length; i += 4) {
+    if (px[i + 3] === 0) {
+      px[i] = 0; px[i + 1] = 0; px[i + 2] = 0; px[i + 3] = 255;
+    }
+    if (px[i] === red && px[i + 1] === green && px[i + 2] === blue) px[i + 3] = 0;
+  }
+  var operation = data.ctx.globalCompositeOperation;
+  data.ctx.globalCompositeOperation = "copy";
+  data.ctx.putImageData(image, 0, 0);
+  data.ctx.globalCompositeOperation = operation;
+});
+
+// Called by the page when the browser ended the pointer lock while the game run steered
+// (the player pressed Esc, or left the page): the level is left as by Esc. A real Esc
+// release that may follow finds the title menu, where Esc does nothing.
+extern "C" EMSCRIPTEN_KEEPALIVE void orvandel_lock_lost() {
+  if (!steering) {
+    return;
+  }
+  SDL_Event key{};
+  key.type = SDL_KEYUP;
+  key.key.state = SDL_RELEASED;
+  key.key.keysym.sym = SDLK_ESCAPE;
+  SDL_PushEvent(&key);
+}
+
+// Called by the page when the browser left full screen by itself (its own Esc): the next F10
+// then goes to full screen again, as the player expects.
+extern "C" EMSCRIPTEN_KEEPALIVE void orvandel_fullscreen_left() {
+  fullscreen = false;
+}
+
+void platform_sleep(Uint32 ms) {
+  web_frame_done();
+  emscripten_sleep(ms);
+  web_frame_wake();
+}
+
+void platform_adapt_event(SDL_Event& event) {
+  if (event.type == SDL_MOUSEMOTION && event.motion.which == warp_device) {
+    event.motion.xrel = 0;   // where the warp put the pointer, as the desktop reports it
+    event.motion.yrel = 0;
+    return;
+  }
+  if (!steering) {
+    return;
+  }
+  switch (event.type) {
+    case SDL_MOUSEMOTION:
+      // Without the lock the real pointer may be anywhere: the virtual one stays where it is.
+      if (web_pointer_locked() != 0) {
+        const double factor = web_canvas_per_css_pixel();
+        const double dx = event.motion.xrel * factor + motion_rest_x;
+        const double dy = event.motion.yrel * factor + motion_rest_y;
+        const int whole_x = static_cast<int>(dx);
+        const int whole_y = static_cast<int>(dy);
+        motion_rest_x = dx - whole_x;
+        motion_rest_y = dy - whole_y;
+        virtual_x = clamped(virtual_x + whole_x, window_width);
+        virtual_y = clamped(virtual_y + whole_y, window_height);
+      }
+      event.motion.x = static_cast<Uint16>(virtual_x);
+      event.motion.y = static_cast<Uint16>(virtual_y);
+      event.motion.xrel = 0;
+      event.motion.yrel = 0;
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      event.button.x = static_cast<Uint16>(virtual_x);
+      event.button.y = static_cast<Uint16>(virtual_y);
+      break;
+    default:
+      break;
+  }
+}
+
+void platform_display_mode(bool full) {
+  web_display_mode(full ? 1 : 0);
+}
+
+// A warp sets the virtual pointer; like SDL's own warp where the pointer cannot be moved,
+// it posts a motion event only when the position changes.
+void warp_pointer(int x, int y) {
+  x = clamped(x, window_width);
+  y = clamped(y, window_height);
+  motion_rest_x = 0;
+  motion_rest_y = 0;
+  if (x == virtual_x && y == virtual_y) {
+    return;
+  }
+  virtual_x = x;
+  virtual_y = y;
+  push_motion(x, y);
+}
+
+void show_cursor(bool shown) {
+  steering = !shown;
+  web_pointer_mode(steering ? 1 : 0);
+}
+
+// What emscripten's canvas SDL leaves out. Its surfaces are already in the display's format
+// (RGBA canvases), so the conversion is a copy; and the colour key it ignores is made here.
+extern "C" SDL_Surface* SDL_DisplayFormat(SDL_Surface* surface) {
+  if (surface == nullptr) {
+    return nullptr;
+  }
+  return SDL_ConvertSurface(surface, surface->format, 0);
+}
+
+extern "C" int SDL_SetColorKey(SDL_Surface* surface, int flag, Uint32 key) {
+  if (surface == nullptr) {
+    return -1;
+  }
+  if ((flag & SDL_SRCCOLORKEY) != 0) {
+    Uint8 red = 0;
+    Uint8 green = 0;
+    Uint8 blue = 0;
+    SDL_GetRGB(key, surface->format, &red, &green, &blue);
+    web_key_surface(surface, red, green, blue);
+  }
+  return 0;
+}

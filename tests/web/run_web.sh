@@ -1,0 +1,59 @@
+#!/bin/bash
+# The browser run: the web build in headless Chromium, played by script, judged by pixels.
+#
+#   tests/web/run_web.sh BUILD_WEB [--update-docs]
+#
+# BUILD_WEB is the folder of `emcmake cmake -S . -B BUILD_WEB && cmake --build BUILD_WEB`:
+# its site/ is served from 127.0.0.1 by our own small server for the length of the run, and
+# its native/ sub-build gives the Data and the level checker from which the expected frames
+# are composed. Screenshots and the page's console go to $ORVANDEL_WEB_SHOTS, or
+# BUILD_WEB/web-shots; --update-docs also copies a chosen few into docs/screenshots/.
+set -u
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+repo=$(cd "$here/../.." && pwd)
+
+usage() { echo "usage: $0 BUILD_WEB [--update-docs]" >&2; exit 2; }
+[ $# -ge 1 ] || usage
+update_docs=0
+if [ $# -ge 2 ]; then
+  [ "$2" = "--update-docs" ] || usage
+  update_docs=1
+fi
+
+fail() { echo "web: $*" >&2; echo "web e2e: 0 passed, 1 failed"; exit 1; }
+
+[ -d "$1" ] || fail "no build folder $1"
+build=$(cd "$1" && pwd)
+{ [ -f "$build/site/orvandel.js" ] && [ -f "$build/site/orvandel.data" ]; } || fail "no $build/site (build the web page first)"
+[ -d "$build/native/Data" ] || fail "no $build/native/Data (built with ORVANDEL_DATA_DIR? the run needs the native sub-build)"
+chromium=${ORVANDEL_CHROMIUM:-/usr/bin/chromium}
+[ -x "$chromium" ] || fail "missing $chromium (Debian package chromium)"
+command -v node >/dev/null || fail "missing node (Debian package nodejs)"
+if [ ! -d "$here/node_modules/puppeteer-core" ]; then
+  (cd "$here" && npm ci --no-audit --no-fund >/dev/null) || fail "npm ci in tests/web failed"
+fi
+
+shots=${ORVANDEL_WEB_SHOTS:-$build/web-shots}
+plan=$build/web-plan
+rm -rf "$plan"
+mkdir -p "$shots" "$plan" || fail "cannot create $shots"
+python3 "$here/plan.py" "$build/native" "$plan" || fail "composing the expected frames failed"
+
+server=
+stop_server() { [ -n "$server" ] && kill "$server" 2>/dev/null && wait "$server" 2>/dev/null; server=; }
+trap stop_server EXIT
+coproc SERVE { exec python3 "$here/serve.py" "$build/site"; }
+server=$SERVE_PID
+read -r -t 10 word port <&"${SERVE[0]}" || fail "the static server did not start"
+[ "$word" = port ] || fail "the static server said: $word $port"
+
+ORVANDEL_CHROMIUM=$chromium node "$here/web_e2e.js" "http://127.0.0.1:$port/index.html" "$plan" "$shots"
+status=$?
+stop_server
+if [ "$status" -eq 0 ] && [ "$update_docs" -eq 1 ]; then
+  for shot in web-level-1 web-full-screen web-end-screen; do
+    cp "$shots/$shot.png" "$repo/docs/screenshots/" || status=1
+  done
+fi
+exit "$status"

@@ -1,0 +1,79 @@
+"""A static server for the browser test: one folder on 127.0.0.1, a free port.
+
+    serve.py FOLDER [--gzip]
+
+Prints "port N" once it listens. --gzip sends every body gzip-compressed to a client that
+accepts it, as a static host that compresses would. GET /__stats answers with the bytes of
+the bodies sent so far, for the download figures.
+"""
+
+import gzip
+import http.server
+import json
+import os
+import sys
+import threading
+
+sent = {"bytes": 0, "files": 0}
+lock = threading.Lock()
+
+
+class Handler(http.server.SimpleHTTPRequestHandler):
+    compress = False
+
+    def log_message(self, fmt, *args):
+        pass
+
+    def do_GET(self):
+        if self.path == "/__stats":
+            with lock:
+                body = json.dumps(sent).encode()
+            self.send_response(200)
+            self.send_header("Content-Type", "application/json")
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            self.wfile.write(body)
+            return
+        path = self.translate_path(self.path)
+        if os.path.isdir(path):
+            path = os.path.join(path, "index.html")
+        if not os.path.isfile(path):
+            self.send_error(404)
+            return
+        with open(path, "rb") as fh:
+            body = fh.read()
+        self.send_response(200)
+        self.send_header("Content-Type", self.guess_type(path))
+        if self.compress and "gzip" in self.headers.get("Accept-Encoding", ""):
+            body = gzip.compress(body, 6)
+            self.send_header("Content-Encoding", "gzip")
+        self.send_header("Content-Length", str(len(body)))
+        self.send_header("Cache-Control", "no-store")
+        self.end_headers()
+        self.wfile.write(body)
+        with lock:
+            sent["bytes"] += len(body)
+            sent["files"] += 1
+
+
+def main():
+    if len(sys.argv) < 2:
+        raise SystemExit("usage: serve.py FOLDER [--gzip]")
+    folder = os.path.abspath(sys.argv[1])
+    Handler.compress = "--gzip" in sys.argv[2:]
+    Handler.extensions_map = dict(http.server.SimpleHTTPRequestHandler.extensions_map,
+                                  **{".wasm": "application/wasm", ".js": "text/javascript"})
+
+    def handler(*args, **kwargs):
+        return Handler(*args, directory=folder, **kwargs)
+
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    print("port %d" % server.server_address[1], flush=True)
+    try:
+        server.serve_forever()
+    except KeyboardInterrupt:
+        pass
+
+
+if __name__ == "__main__":
+    main()
