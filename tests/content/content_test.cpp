@@ -469,6 +469,7 @@ struct Verdict {
   bool solvable = false;
   int path = 0;
   int clearance = 0;
+  int turns = -1, junctions = -1, dead_ends = -1;
 };
 
 Verdict check_level(const std::string& file, std::string* output = nullptr) {
@@ -476,11 +477,15 @@ Verdict check_level(const std::string& file, std::string* output = nullptr) {
   if (output) *output = r.output;
   Verdict v;
   std::smatch m;
-  static const std::regex summary(R"(: solvable, path (\d+) px, clearance (\d+) px)");
+  static const std::regex summary(
+      R"(: solvable, path (\d+) px, clearance (\d+) px, turns (\d+), junctions (\d+), dead ends (\d+))");
   if (r.status == 0 && std::regex_search(r.output, m, summary)) {
     v.solvable = true;
     v.path = std::stoi(m[1]);
     v.clearance = std::stoi(m[2]);
+    v.turns = std::stoi(m[3]);
+    v.junctions = std::stoi(m[4]);
+    v.dead_ends = std::stoi(m[5]);
   }
   return v;
 }
@@ -502,10 +507,49 @@ TEST(Content, EveryLevelIsSolvableWithRoomAndHarderThanTheLast) {
     std::string output;
     Verdict v = check_level(data("level" + std::to_string(n) + ".txt"), &output);
     EXPECT_TRUE(v.solvable) << "level " << n << ": " << output;
-    EXPECT_GE(v.clearance, 4) << "level " << n << ": " << output;
+    EXPECT_GE(v.clearance, 8) << "level " << n << ": " << output;
     EXPECT_GT(v.path, previous_path) << "level " << n << " is no longer than level " << n - 1;
+    // No level is far longer than the one before it: the climb stays even.
+    if (n > 1) {
+      EXPECT_LT(v.path - previous_path, 450) << "level " << n << ": " << output;
+    }
     previous_path = v.path;
+    // The last four are mazes: the way passes places to choose, and blind alleys lead off it.
+    if (n >= 6) {
+      EXPECT_GE(v.junctions, 1) << "level " << n << ": " << output;
+      EXPECT_GE(v.dead_ends, 1) << "level " << n << ": " << output;
+      EXPECT_GE(v.turns, 10) << "level " << n << ": " << output;
+    }
   }
+}
+
+// A corridor with one side alley: the fewest-turn way goes right, down, right (two turns),
+// passes the alley's mouth (one junction) and leaves the alley's end (one dead end); the
+// start and the goal, with one neighbour each, are no dead ends. A 2 × 2 hall holds no
+// junction however many ways cross it.
+TEST(Content, CheckerCountsTurnsJunctionsAndDeadEnds) {
+  Scratch s;
+  const std::string walls = "xxxxxxxxxxxxxxxx\n";
+  const std::string corridor = walls + "xsoooooooxxxxxxx\n" + "xxxxoxxxoxxxxxxx\n" + "xxxxxxxxoxxxxxxx\n" +
+                               "xxxxxxxxoooooobx\n";
+  std::string text = corridor;
+  for (int r = 5; r < 12; ++r) text += walls;
+  s.write("alley.txt", text);
+  Verdict v = check_level(s.path("alley.txt"));
+  ASSERT_TRUE(v.solvable);
+  EXPECT_EQ(v.turns, 2);
+  EXPECT_EQ(v.junctions, 1);
+  EXPECT_EQ(v.dead_ends, 1);
+
+  const std::string hall = walls + "xsoooxxxxxxxxxxx\n" + "xxoooxxxxxxxxxxx\n" + "xxoooooobxxxxxxx\n";
+  text = hall;
+  for (int r = 4; r < 12; ++r) text += walls;
+  s.write("hall.txt", text);
+  v = check_level(s.path("hall.txt"));
+  ASSERT_TRUE(v.solvable);
+  EXPECT_EQ(v.junctions, 0);
+  EXPECT_EQ(v.dead_ends, 0);
+  EXPECT_EQ(v.turns, 2);
 }
 
 TEST(Content, CheckerPathLeadsThroughTheMazeIntoTheGoal) {
