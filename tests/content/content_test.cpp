@@ -227,6 +227,29 @@ TEST(Content, AnnouncementStaysInTheWindow) {
   EXPECT_LE(200 + a.h, screen_h);
 }
 
+// The notice lies over rows 5 and 6 of every maze while the player plans the way: each cell
+// under it must still show most of itself, so that wall and floor can be told apart.
+TEST(Content, AnnouncementLeavesEveryCellUnderItReadable) {
+  Picture a = picture("ann.bmp");
+  ASSERT_LE(100 + a.w, screen_w);
+  ASSERT_LE(200 + a.h, screen_h);
+  int covered_total = 0;
+  for (int row = 200 / 40; row * 40 < 200 + a.h; ++row) {
+    for (int column = 100 / 40; column * 40 < 100 + a.w; ++column) {
+      int covered = 0;
+      for (int y = row * 40; y < row * 40 + 40; ++y) {
+        for (int x = column * 40; x < column * 40 + 40; ++x) {
+          const int ax = x - 100, ay = y - 200;
+          covered += ax >= 0 && ay >= 0 && ax < a.w && ay < a.h && !a.keyed(ax, ay);
+        }
+      }
+      EXPECT_LT(covered, 40 * 40 / 2) << "cell column " << column << " row " << row << " is mostly hidden";
+      covered_total += covered;
+    }
+  }
+  EXPECT_GT(covered_total, 2000) << "the notice has hardly anything to read";
+}
+
 TEST(Content, SlideShowsHaveTheirSlides) {
   std::vector<std::string> opening = slides("hardcore"), ending = slides("end");
   EXPECT_GE(opening.size(), 3u);
@@ -317,6 +340,21 @@ TEST(Content, LivesStripShowsThreeTwoOneLights) {
   EXPECT_GT(one, 50);
   EXPECT_NEAR(two, 2 * one, one / 4);
   EXPECT_NEAR(three, 3 * one, one / 4);
+  // A spent life is still drawn, as a cold icon of the same size, not left out: frame 2 shows
+  // as many visible pixels as frame 0.
+  auto visible = [&](int frame) {
+    int n = 0;
+    for (int y = 30 * frame; y < 30 * frame + 30; ++y) {
+      for (int x = 0; x < 100; ++x) n += !p.keyed(x, y);
+    }
+    return n;
+  };
+  EXPECT_EQ(visible(2), visible(0));
+  // The icons keep to the strip's left end: from x 70 (80 on the screen) it is keyed, so the
+  // player stays in sight when it passes the third column under the strip.
+  for (int y = 0; y < 90; ++y) {
+    for (int x = 70; x < 100; ++x) EXPECT_TRUE(p.keyed(x, y)) << "pixel " << x << "," << y;
+  }
 }
 
 TEST(Content, SoundIconsShowOnAndOff) {
@@ -333,6 +371,21 @@ TEST(Content, SoundIconsShowOnAndOff) {
   }
   EXPECT_GT(visible0, 30);
   EXPECT_GT(visible1, 30);
+  // Both frames stand out from the menu background beneath (620, 450): a solid cap, not a
+  // thin glyph lost on the dark sky.
+  Picture bg = picture("bcMenu.bmp");
+  ASSERT_EQ(bg.w, screen_w);
+  for (int frame = 0; frame < 2; ++frame) {
+    int standing_out = 0;
+    for (int y = 0; y < 17; ++y) {
+      for (int x = 0; x < 16; ++x) {
+        if (p.keyed(x, 17 * frame + y)) continue;
+        Rgb a = p.at(x, 17 * frame + y), b = bg.at(620 + x, 450 + y);
+        standing_out += std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 60;
+      }
+    }
+    EXPECT_GT(standing_out, 16 * 17 / 2) << "frame " << frame;
+  }
 }
 
 TEST(Content, NoVisiblePixelLooksLikeTheKey) {
