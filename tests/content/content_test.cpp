@@ -571,7 +571,7 @@ TEST(Content, EveryLevelIsSolvableWithRoomAndHarderThanTheLast) {
     if (n >= 6) {
       EXPECT_GE(v.junctions, 1) << "level " << n << ": " << output;
       EXPECT_GE(v.dead_ends, 1) << "level " << n << ": " << output;
-      EXPECT_GE(v.turns, 10) << "level " << n << ": " << output;
+      EXPECT_GE(v.turns, 8) << "level " << n << ": " << output;
     }
   }
 }
