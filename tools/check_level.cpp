@@ -3,7 +3,7 @@
 //   orvandel-check-level [--path] [--step N] FILE...
 //
 // For each file it prints one line on standard output:
-//   FILE: solvable, path P px, clearance C px
+//   FILE: solvable, path P px, clearance C px, turns T, junctions J, dead ends D
 // or, on standard error, why the file is malformed or unsolvable.
 //
 // Well formed: exactly 12 lines of 16 cells ("o" floor, "b" goal, "s" start, "x" wall; LF or
@@ -26,6 +26,15 @@
 // points beyond the grid count as the edge cell), testing every cell the square overlaps;
 // a wall anywhere under it blocks, else a goal under it reaches. Reach only shrinks as the
 // square grows, so C is found by bisection.
+//
+// Turns, junctions and dead ends describe the maze as a player reads it, cell by cell: the
+// way from the start cell to a goal cell through cells that are no wall, stepping to a side
+// neighbour each time, shortest first and, among the shortest, with the fewest turns. T is
+// the number of turns on it (changes of direction from one step to the next). J counts its
+// cells where it could branch: three or four open neighbours, the cell not part of any 2 × 2
+// square of open cells (in an open hall every way is as good, so nothing there is a choice).
+// D counts the blind ends a player can wander into: open cells reachable from the start with
+// exactly one open neighbour, the start and the goals left out.
 //
 // --path prints, instead of the summary (which then goes to standard error), the pointer
 // positions of a way through, one "x y" per line, every N pixels (--step, 4 by default), the
@@ -215,6 +224,98 @@ bool solve(Point start, Report& report) {
   return true;
 }
 
+// --- The maze as cells ---------------------------------------------------------------------
+
+bool open_cell(int column, int row) {
+  if (column < 0 || row < 0 || column >= level_columns || row >= level_rows) return false;
+  return level_grid[row * level_columns + column] != Wall;
+}
+
+int open_neighbours(int column, int row) {
+  return open_cell(column + 1, row) + open_cell(column - 1, row) + open_cell(column, row + 1) + open_cell(column, row - 1);
+}
+
+bool in_open_square(int column, int row) {
+  for (int dr = -1; dr <= 0; ++dr) {
+    for (int dc = -1; dc <= 0; ++dc) {
+      const int c = column + dc, r = row + dr;
+      if (open_cell(c, r) && open_cell(c + 1, r) && open_cell(c, r + 1) && open_cell(c + 1, r + 1)) return true;
+    }
+  }
+  return false;
+}
+
+struct Shape {
+  int turns = 0, junctions = 0, dead_ends = 0;
+};
+
+// The fewest-turn shortest way over cells, by a breadth-first search over (cell, heading)
+// whose cost is steps first and turns second; then its turns and junctions, and the blind
+// ends of everything reachable. False when no goal cell can be reached cell by cell.
+bool measure_shape(int start_c, int start_r, Shape& shape) {
+  constexpr int headings = 4, cells = level_cell_count;
+  const int dc[headings] = {1, -1, 0, 0}, dr[headings] = {0, 0, 1, -1};
+  constexpr long unseen = -1;
+  // cost = steps × (cells × headings) + turns, so that steps always weigh more than turns
+  constexpr long step_cost = static_cast<long>(cells) * headings;
+  std::vector<long> cost(static_cast<std::size_t>(cells) * headings, unseen);
+  std::vector<int> parent(static_cast<std::size_t>(cells) * headings, -1);
+  auto state = [&](int cell, int heading) { return cell * headings + heading; };
+  // Dijkstra on small integer costs; the grid is tiny, so a plain scan for the cheapest is enough.
+  std::vector<bool> done(cost.size(), false);
+  const int start_cell = start_r * level_columns + start_c;
+  for (int h = 0; h < headings; ++h) cost[state(start_cell, h)] = 0;
+  int goal_state = -1;
+  for (;;) {
+    int best = -1;
+    for (std::size_t s = 0; s < cost.size(); ++s) {
+      if (!done[s] && cost[s] != unseen && (best < 0 || cost[s] < cost[best])) best = static_cast<int>(s);
+    }
+    if (best < 0) break;
+    done[best] = true;
+    const int cell = best / headings, heading = best % headings;
+    if (level_grid[cell] == Goal) {
+      goal_state = best;
+      break;
+    }
+    const int c = cell % level_columns, r = cell / level_columns;
+    for (int h = 0; h < headings; ++h) {
+      const int nc = c + dc[h], nr = r + dr[h];
+      if (!open_cell(nc, nr)) continue;
+      // the start may be left in any heading without a turn: it holds all four at no cost
+      const long next_cost = cost[best] + step_cost + (h == heading ? 0 : 1);
+      const int next = state(nr * level_columns + nc, h);
+      if (!done[next] && (cost[next] == unseen || next_cost < cost[next])) {
+        cost[next] = next_cost;
+        parent[next] = best;
+      }
+    }
+  }
+  if (goal_state < 0) return false;
+  shape.turns = static_cast<int>(cost[goal_state] % step_cost);
+  for (int s = goal_state; s >= 0; s = parent[s]) {
+    const int cell = s / headings, c = cell % level_columns, r = cell / level_columns;
+    if (open_neighbours(c, r) >= 3 && !in_open_square(c, r)) ++shape.junctions;
+  }
+
+  std::vector<bool> reached(cells, false);
+  std::vector<int> queue = {start_cell};
+  reached[start_cell] = true;
+  for (std::size_t i = 0; i < queue.size(); ++i) {
+    const int c = queue[i] % level_columns, r = queue[i] / level_columns;
+    const int kind = level_grid[queue[i]];
+    if (kind != Start && kind != Goal && open_neighbours(c, r) == 1) ++shape.dead_ends;
+    for (int h = 0; h < headings; ++h) {
+      const int nc = c + dc[h], nr = r + dr[h];
+      if (open_cell(nc, nr) && !reached[nr * level_columns + nc]) {
+        reached[nr * level_columns + nc] = true;
+        queue.push_back(nr * level_columns + nc);
+      }
+    }
+  }
+  return true;
+}
+
 void print_way(const std::vector<Point>& way, int step) {
   for (std::size_t i = 0; i < way.size(); ++i) {
     if (i % step == 0 || i + 1 == way.size()) std::printf("%d %d\n", way[i].x, way[i].y);
@@ -241,8 +342,13 @@ int check(const std::string& file_name, bool print_path, int step) {
                  start.y);
     return unsolvable;
   }
+  // The pointer can only pass from cell to side cell, so a level solved by pixels is solved
+  // cell by cell too.
+  Shape shape;
+  measure_shape(start_column, start_row, shape);
   std::FILE* summary = print_path ? stderr : stdout;
-  std::fprintf(summary, "%s: solvable, path %d px, clearance %d px\n", file_name.c_str(), report.length, report.clearance);
+  std::fprintf(summary, "%s: solvable, path %d px, clearance %d px, turns %d, junctions %d, dead ends %d\n", file_name.c_str(),
+               report.length, report.clearance, shape.turns, shape.junctions, shape.dead_ends);
   if (print_path) print_way(report.way, step);
   return ok;
 }

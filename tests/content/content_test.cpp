@@ -227,6 +227,29 @@ TEST(Content, AnnouncementStaysInTheWindow) {
   EXPECT_LE(200 + a.h, screen_h);
 }
 
+// The notice lies over rows 5 and 6 of every maze while the player plans the way: each cell
+// under it must still show most of itself, so that wall and floor can be told apart.
+TEST(Content, AnnouncementLeavesEveryCellUnderItReadable) {
+  Picture a = picture("ann.bmp");
+  ASSERT_LE(100 + a.w, screen_w);
+  ASSERT_LE(200 + a.h, screen_h);
+  int covered_total = 0;
+  for (int row = 200 / 40; row * 40 < 200 + a.h; ++row) {
+    for (int column = 100 / 40; column * 40 < 100 + a.w; ++column) {
+      int covered = 0;
+      for (int y = row * 40; y < row * 40 + 40; ++y) {
+        for (int x = column * 40; x < column * 40 + 40; ++x) {
+          const int ax = x - 100, ay = y - 200;
+          covered += ax >= 0 && ay >= 0 && ax < a.w && ay < a.h && !a.keyed(ax, ay);
+        }
+      }
+      EXPECT_LT(covered, 40 * 40 / 2) << "cell column " << column << " row " << row << " is mostly hidden";
+      covered_total += covered;
+    }
+  }
+  EXPECT_GT(covered_total, 2000) << "the notice has hardly anything to read";
+}
+
 TEST(Content, SlideShowsHaveTheirSlides) {
   std::vector<std::string> opening = slides("hardcore"), ending = slides("end");
   EXPECT_GE(opening.size(), 3u);
@@ -317,6 +340,21 @@ TEST(Content, LivesStripShowsThreeTwoOneLights) {
   EXPECT_GT(one, 50);
   EXPECT_NEAR(two, 2 * one, one / 4);
   EXPECT_NEAR(three, 3 * one, one / 4);
+  // A spent life is still drawn, as a cold icon of the same size, not left out: frame 2 shows
+  // as many visible pixels as frame 0.
+  auto visible = [&](int frame) {
+    int n = 0;
+    for (int y = 30 * frame; y < 30 * frame + 30; ++y) {
+      for (int x = 0; x < 100; ++x) n += !p.keyed(x, y);
+    }
+    return n;
+  };
+  EXPECT_EQ(visible(2), visible(0));
+  // The icons keep to the strip's left end: from x 70 (80 on the screen) it is keyed, so the
+  // player stays in sight when it passes the third column under the strip.
+  for (int y = 0; y < 90; ++y) {
+    for (int x = 70; x < 100; ++x) EXPECT_TRUE(p.keyed(x, y)) << "pixel " << x << "," << y;
+  }
 }
 
 TEST(Content, SoundIconsShowOnAndOff) {
@@ -333,6 +371,21 @@ TEST(Content, SoundIconsShowOnAndOff) {
   }
   EXPECT_GT(visible0, 30);
   EXPECT_GT(visible1, 30);
+  // Both frames stand out from the menu background beneath (620, 450): a solid cap, not a
+  // thin glyph lost on the dark sky.
+  Picture bg = picture("bcMenu.bmp");
+  ASSERT_EQ(bg.w, screen_w);
+  for (int frame = 0; frame < 2; ++frame) {
+    int standing_out = 0;
+    for (int y = 0; y < 17; ++y) {
+      for (int x = 0; x < 16; ++x) {
+        if (p.keyed(x, 17 * frame + y)) continue;
+        Rgb a = p.at(x, 17 * frame + y), b = bg.at(620 + x, 450 + y);
+        standing_out += std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 60;
+      }
+    }
+    EXPECT_GT(standing_out, 16 * 17 / 2) << "frame " << frame;
+  }
 }
 
 TEST(Content, NoVisiblePixelLooksLikeTheKey) {
@@ -469,6 +522,7 @@ struct Verdict {
   bool solvable = false;
   int path = 0;
   int clearance = 0;
+  int turns = -1, junctions = -1, dead_ends = -1;
 };
 
 Verdict check_level(const std::string& file, std::string* output = nullptr) {
@@ -476,11 +530,15 @@ Verdict check_level(const std::string& file, std::string* output = nullptr) {
   if (output) *output = r.output;
   Verdict v;
   std::smatch m;
-  static const std::regex summary(R"(: solvable, path (\d+) px, clearance (\d+) px)");
+  static const std::regex summary(
+      R"(: solvable, path (\d+) px, clearance (\d+) px, turns (\d+), junctions (\d+), dead ends (\d+))");
   if (r.status == 0 && std::regex_search(r.output, m, summary)) {
     v.solvable = true;
     v.path = std::stoi(m[1]);
     v.clearance = std::stoi(m[2]);
+    v.turns = std::stoi(m[3]);
+    v.junctions = std::stoi(m[4]);
+    v.dead_ends = std::stoi(m[5]);
   }
   return v;
 }
@@ -502,10 +560,49 @@ TEST(Content, EveryLevelIsSolvableWithRoomAndHarderThanTheLast) {
     std::string output;
     Verdict v = check_level(data("level" + std::to_string(n) + ".txt"), &output);
     EXPECT_TRUE(v.solvable) << "level " << n << ": " << output;
-    EXPECT_GE(v.clearance, 4) << "level " << n << ": " << output;
+    EXPECT_GE(v.clearance, 8) << "level " << n << ": " << output;
     EXPECT_GT(v.path, previous_path) << "level " << n << " is no longer than level " << n - 1;
+    // No level is far longer than the one before it: the climb stays even.
+    if (n > 1) {
+      EXPECT_LT(v.path - previous_path, 450) << "level " << n << ": " << output;
+    }
     previous_path = v.path;
+    // The last four are mazes: the way passes places to choose, and blind alleys lead off it.
+    if (n >= 6) {
+      EXPECT_GE(v.junctions, 1) << "level " << n << ": " << output;
+      EXPECT_GE(v.dead_ends, 1) << "level " << n << ": " << output;
+      EXPECT_GE(v.turns, 8) << "level " << n << ": " << output;
+    }
   }
+}
+
+// A corridor with one side alley: the fewest-turn way goes right, down, right (two turns),
+// passes the alley's mouth (one junction) and leaves the alley's end (one dead end); the
+// start and the goal, with one neighbour each, are no dead ends. A 2 × 2 hall holds no
+// junction however many ways cross it.
+TEST(Content, CheckerCountsTurnsJunctionsAndDeadEnds) {
+  Scratch s;
+  const std::string walls = "xxxxxxxxxxxxxxxx\n";
+  const std::string corridor = walls + "xsoooooooxxxxxxx\n" + "xxxxoxxxoxxxxxxx\n" + "xxxxxxxxoxxxxxxx\n" +
+                               "xxxxxxxxoooooobx\n";
+  std::string text = corridor;
+  for (int r = 5; r < 12; ++r) text += walls;
+  s.write("alley.txt", text);
+  Verdict v = check_level(s.path("alley.txt"));
+  ASSERT_TRUE(v.solvable);
+  EXPECT_EQ(v.turns, 2);
+  EXPECT_EQ(v.junctions, 1);
+  EXPECT_EQ(v.dead_ends, 1);
+
+  const std::string hall = walls + "xsoooxxxxxxxxxxx\n" + "xxoooxxxxxxxxxxx\n" + "xxoooooobxxxxxxx\n";
+  text = hall;
+  for (int r = 4; r < 12; ++r) text += walls;
+  s.write("hall.txt", text);
+  v = check_level(s.path("hall.txt"));
+  ASSERT_TRUE(v.solvable);
+  EXPECT_EQ(v.junctions, 0);
+  EXPECT_EQ(v.dead_ends, 0);
+  EXPECT_EQ(v.turns, 2);
 }
 
 TEST(Content, CheckerPathLeadsThroughTheMazeIntoTheGoal) {

@@ -16,9 +16,17 @@ constexpr int body_first = 14 - 11;
 constexpr int body_size = 2 * 11 + 1;
 
 constexpr int lives_w = 100, lives_h = 30, lives_count = 3;
-constexpr int life_icon = 16, life_left = 6, life_gap = 6;
+// The icons sit at the strip's left end, so that the cell under its right part (x 80 and on,
+// at (10, 200)) keeps the player in sight when it passes there.
+constexpr int life_icon = 20, life_left = 2, life_gap = 3;
+constexpr int life_ring = 2;   // a dark ring keeps each icon readable on floor and wall alike
 
-constexpr int notice_w = 440, notice_h = 80;
+// The notice drawn at (100, 200) while an attempt waits. It lies over rows 5 and 6 of every
+// maze, so it is mostly keyed: outlined lettering with the maze showing between the letters,
+// and under it a slim band with the hint. Centred on the window's middle (x 320).
+constexpr int notice_w = 440, notice_h = 60;
+constexpr int notice_outline = 2;
+constexpr int band_h = 18, band_pad = 12;
 
 Canvas make_blocks() {
   Canvas c(3 * block_size, block_size, palette::night, false);
@@ -34,25 +42,28 @@ Canvas make_player() {
   return c;
 }
 
+// A light that went out: a cold, dark square with a faint rim, struck through in red.
 void draw_spent_light(Canvas& c, int x, int y, int size) {
   for (int j = 0; j < size; ++j) {
     for (int i = 0; i < size; ++i) {
       bool edge = i == 0 || j == 0 || i == size - 1 || j == size - 1;
-      c.set(x + i, y + j, edge ? palette::lavender : palette::stone_dark);
+      c.set(x + i, y + j, edge ? palette::stone : palette::stone_dark);
     }
   }
+  const float x0 = x + 4.0f, y0 = y + 4.0f, x1 = x + size - 4.0f, y1 = y + size - 4.0f;
+  c.fill_sdf(x, y, x + size - 1, y + size - 1, [=](float px, float py) { return sdf_segment(px, py, x0, y1, x1, y0, 1.3f); },
+             palette::warning);
 }
 
-// Frame i shows 3 - i lights still burning; the spent ones are dark squares.
+// Frame i shows 3 - i lights still burning, then the spent ones, left to right.
 Canvas make_lives() {
-  Canvas c(lives_w, lives_count * lives_h, palette::night, true);
+  Canvas c(lives_w, lives_count * lives_h, palette::shadow, true);
   for (int frame = 0; frame < lives_count; ++frame) {
     const int y = frame * lives_h + (lives_h - life_icon) / 2;
     for (int i = 0; i < lives_count; ++i) {
       const int x = life_left + i * (life_icon + life_gap);
-      // A thin dark ring keeps each icon readable on floor and wall alike.
-      for (int j = -1; j <= life_icon; ++j) {
-        for (int k = -1; k <= life_icon; ++k) c.set(x + k, y + j, palette::shadow);
+      for (int j = -life_ring; j < life_icon + life_ring; ++j) {
+        for (int k = -life_ring; k < life_icon + life_ring; ++k) c.set(x + k, y + j, palette::shadow);
       }
       if (i < lives_count - frame) draw_light(c, x, y, life_icon);
       else draw_spent_light(c, x, y, life_icon);
@@ -61,20 +72,33 @@ Canvas make_lives() {
   return c;
 }
 
+// Coverage above one half counts as inside: an outline with a hard edge, as it meets the key.
+std::vector<float> hard(std::vector<float> mask) {
+  for (float& v : mask) v = v > 0.5f ? 1.0f : 0.0f;
+  return mask;
+}
+
 Canvas make_notice() {
-  Canvas c(notice_w, notice_h, palette::night, true);
-  auto shape = [](float px, float py) { return sdf_round_rect(px, py, 0.0f, 0.0f, notice_w, notice_h, 6.0f); };
-  c.fill_sdf_hard(0, 0, notice_w - 1, notice_h - 1, shape, [](float, float py) {
-    return mix(rgb(36, 30, 84), rgb(16, 14, 44), py / notice_h);
+  Canvas c(notice_w, notice_h, palette::shadow, true);
+  // The lettering: a hard dark outline, then the letters antialiased against it.
+  const TextMask word = padded(text_mask(Face::SansBold, 28, "Click to start"), notice_outline + 1);
+  const int wx = (notice_w - word.width) / 2, wy = -2;
+  c.blend_mask(hard(dilate_mask(word.alpha, word.width, word.height, notice_outline)), word.width, word.height, wx, wy,
+               [](int, int) { return palette::shadow; });
+  c.blend_mask(word.alpha, word.width, word.height, wx, wy, [&](int, int y) {
+    return mix(palette::cream, palette::amber_light, clamp01((y - wy - 8.0f) / 24.0f));
   });
-  // A double frame: amber outside, a faint lavender line inside.
-  c.fill_sdf(0, 0, notice_w - 1, notice_h - 1, [&](float px, float py) { return std::max(std::fabs(shape(px, py) + 1.5f) - 1.0f, shape(px, py) + 0.5f); },
-             palette::amber);
-  c.fill_sdf(0, 0, notice_w - 1, notice_h - 1, [&](float px, float py) { return std::fabs(shape(px, py) + 5.0f) - 0.5f; },
-             palette::lavender, 0.5f);
-  draw_text_shadowed(c, Face::SansBold, 30, "Click to start", notice_w / 2, 8, palette::cream, palette::shadow, Align::Centre);
-  draw_text(c, Face::Sans, 14, "Steer the light to the glowing gate \u2022 walls cost a life", notice_w / 2, 50,
-            palette::amber_light, Align::Centre);
+  // The band: as wide as its hint, with a thin amber line along each long side.
+  const std::string hint = "steer the light to the glowing gate \u2022 walls cost a life";
+  const int bw = text_width(Face::Sans, 12, hint) + 2 * band_pad, bx = (notice_w - bw) / 2, by = notice_h - band_h;
+  c.fill_sdf_hard(bx, by, bx + bw - 1, notice_h - 1,
+                  [=](float px, float py) { return sdf_round_rect(px, py, bx, by, bw, band_h, band_h / 2.0f); },
+                  [](float, float) { return rgb(22, 19, 56); });
+  c.fill_sdf(bx, by, bx + bw - 1, notice_h - 1,
+             [=](float px, float py) { return std::fabs(sdf_round_rect(px, py, bx + 0.5f, by + 0.5f, bw - 1.0f, band_h - 1.0f, band_h / 2.0f - 0.5f)) - 0.6f; },
+             palette::amber_deep);
+  draw_text(c, Face::Sans, 12, hint, notice_w / 2, by + (band_h - line_height(Face::Sans, 12)) / 2, palette::amber_light,
+            Align::Centre);
   return c;
 }
 

@@ -102,37 +102,53 @@ Canvas make_title(Canvas& background) {
   return whole.crop(0, 0, box.x1 + 1, box.y1 + 1);
 }
 
+// The speaker glyph, 11 px wide from x 2, centred on the icon's row y = top + 8.5.
 void draw_speaker(Canvas& c, int top, Colour colour) {
   const float y = top + 8.5f;
-  std::vector<std::pair<float, float>> cone = {{1.5f, y - 2.5f}, {4.5f, y - 2.5f}, {8.5f, y - 6.5f},
-                                               {8.5f, y + 6.5f}, {4.5f, y + 2.5f}, {1.5f, y + 2.5f}};
-  c.fill_sdf(0, top, 15, top + 16, [&](float px, float py) { return sdf_polygon(px, py, cone); }, colour);
+  std::vector<std::pair<float, float>> cone = {{2.5f, y - 2.0f}, {4.5f, y - 2.0f}, {8.0f, y - 5.5f},
+                                               {8.0f, y + 5.5f}, {4.5f, y + 2.0f}, {2.5f, y + 2.0f}};
+  c.fill_sdf(1, top + 1, 14, top + 15, [&](float px, float py) { return sdf_polygon(px, py, cone); }, colour);
 }
 
+// The icon is a small key-cap of the same make as the menu's buttons, so that it reads as
+// something to click: a rounded face with an amber rim, lit from above. With the music on it
+// is raised and bright and the speaker sends out waves; with it off the face is sunk and dim
+// and the speaker is struck through.
 Canvas make_sound_icons(const Canvas& background) {
   Canvas under = background.crop(icon_x, icon_y, icon_w, icon_h);
   Canvas s(icon_w, 2 * icon_h, palette::night, true);
   s.paste(under, 0, 0, icon_w, icon_h, 0, 0);
   s.paste(under, 0, 0, icon_w, icon_h, 0, icon_h);
   s.key_rect(0, 0, icon_w, 2 * icon_h);
-  // Frame 0, music on: the speaker sends out two waves.
-  draw_speaker(s, 0, palette::amber);
-  for (float radius : {3.4f, 6.2f}) {
-    s.fill_sdf(8, 0, 15, icon_h - 1,
+  for (int frame = 0; frame < 2; ++frame) {
+    const int top = frame * icon_h;
+    const bool on = frame == 0;
+    auto shape = [=](float px, float py) { return sdf_round_rect(px, py, 0.5f, top + 0.5f, icon_w - 1.0f, icon_h - 1.0f, 3.5f); };
+    s.fill_sdf(0, top, icon_w - 1, top + icon_h - 1, shape, [=](float, float py) {
+      float k = (py - top) / icon_h;
+      return on ? mix(rgb(96, 84, 176), rgb(44, 38, 100), k) : mix(rgb(18, 15, 44), rgb(36, 31, 80), k);
+    });
+    s.fill_sdf(0, top, icon_w - 1, top + icon_h - 1, [=](float px, float py) { return std::fabs(shape(px, py) + 0.6f) - 0.6f; },
+               on ? palette::amber : palette::amber_deep);
+  }
+  // Frame 0, music on: a bright speaker with two waves.
+  draw_speaker(s, 0, palette::cream);
+  for (float radius : {3.0f, 5.6f}) {
+    s.fill_sdf(8, 1, 14, icon_h - 2,
                [=](float px, float py) {
-                 float dx = px - 8.5f, dy = py - 8.5f;
-                 float ring = std::fabs(std::hypot(dx, dy) - radius) - 0.85f;
+                 float dx = px - 7.5f, dy = py - 8.5f;
+                 float ring = std::fabs(std::hypot(dx, dy) - radius) - 0.75f;
                  float wedge = std::fabs(dy) - dx * 1.1f;   // only the part in front of the speaker
                  return std::max(ring, wedge);
                },
                palette::amber_light);
   }
-  // Frame 1, music off: a dimmed speaker, crossed out.
+  // Frame 1, music off: a dim speaker and a red cross where the waves were.
   draw_speaker(s, icon_h, palette::lavender);
   const float cy = icon_h + 8.5f;
   for (int d = -1; d <= 1; d += 2) {
-    s.fill_sdf(9, icon_h, 15, 2 * icon_h - 1,
-               [=](float px, float py) { return sdf_segment(px, py, 10.5f, cy - 3.0f * d, 14.5f, cy + 3.0f * d, 0.8f); },
+    s.fill_sdf(8, icon_h + 1, 14, 2 * icon_h - 2,
+               [=](float px, float py) { return sdf_segment(px, py, 9.5f, cy - 2.5f * d, 13.0f, cy + 2.5f * d, 0.8f); },
                palette::warning);
   }
   return s;
@@ -155,7 +171,7 @@ Canvas make_menu_background() {
 }
 
 Canvas make_button_sheet(const std::string& label_a, const std::string& label_b, const Canvas& under_a,
-                         const Canvas& under_b) {
+                         const Canvas& under_b, int label_size_a) {
   Canvas sheet(button_w, 4 * button_pitch - 1, palette::night, true);
   for (int frame = 0; frame < 4; ++frame) {
     const int top = frame * button_pitch;
@@ -181,8 +197,9 @@ Canvas make_button_sheet(const std::string& label_a, const std::string& label_b,
     sheet.fill_sdf(0, top, button_w - 1, top + button_h - 1, [=](float px, float py) { return std::fabs(shape(px, py) + 0.7f) - 0.7f; },
                    pressed ? palette::amber : palette::amber_deep);
     const int shift = pressed ? 1 : 0;
-    const int text_top = top + (button_h - line_height(Face::SansBold, 15)) / 2 + shift;
-    draw_text_shadowed(sheet, Face::SansBold, 15, label, button_w / 2 + shift, text_top,
+    const int size = frame < 2 ? label_size_a : 15;
+    const int text_top = top + (button_h - line_height(Face::SansBold, size)) / 2 + shift;
+    draw_text_shadowed(sheet, Face::SansBold, size, label, button_w / 2 + shift, text_top,
                        pressed ? palette::amber_light : palette::cream, palette::shadow, Align::Centre);
   }
   // The rows between the pictures are never shown.

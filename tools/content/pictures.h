@@ -19,6 +19,7 @@ void write_story_pictures(const std::string& out_dir);
 
 // A 103 × 119 button sheet: four 103 × 29 pictures one every 30 rows (normal A, pressed A,
 // normal B, pressed B), each antialiased against the given 103 × 29 background; the rows
-// between the pictures are keyed.
+// between the pictures are keyed. label_size_a sets the size of the first label (an arrow alone
+// wants a larger one than a word).
 Canvas make_button_sheet(const std::string& label_a, const std::string& label_b, const Canvas& under_a,
-                         const Canvas& under_b);
+                         const Canvas& under_b, int label_size_a = 15);

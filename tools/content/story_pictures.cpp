@@ -209,12 +209,17 @@ const Slide ending[] = {
      "And deep below, in the first hall, a new small light begins to glow."},
 };
 
-// The frame of a slide: sky, footer with the page dots and the Esc hint.
-Canvas slide_frame(unsigned seed, int page, int pages) {
+// The next button shows only an arrow, as it is also the mode menu's way straight into the
+// maze; the footer says beside it where it leads from this slide.
+constexpr int next_hint_x = 250 + button_w + 12, next_hint_y = 437;
+
+// The frame of a slide: sky, footer with the page dots, the Esc hint and the next button's hint.
+Canvas slide_frame(unsigned seed, int page, int pages, const std::string& next_hint) {
   Canvas c(screen_w, screen_h, palette::night, false);
   draw_sky(c, rgb(6, 5, 22), rgb(26, 22, 64), seed, 70, footer_top);
   draw_footer(c);
   draw_text(c, Face::Sans, 13, "Esc: back to the title", 20, 438, palette::lavender, Align::Left, 0.8f);
+  draw_text(c, Face::SansBold, 14, next_hint, next_hint_x, next_hint_y, palette::amber_light);
   for (int i = 0; i < pages; ++i) {
     const float x = screen_w - 28.0f - (pages - 1 - i) * 16.0f, y = 445.0f;
     if (i == page) {
@@ -251,10 +256,12 @@ void write_story(Canvas& slide, const std::string& story) {
   if (y > footer_top - 4) throw std::runtime_error("story too long for its slide: " + story);
 }
 
+// last_hint: where the next button leads from the show's last slide.
 template <std::size_t N>
-void write_show(const std::string& out_dir, const Slide (&show)[N], unsigned seed) {
+void write_show(const std::string& out_dir, const Slide (&show)[N], unsigned seed, const std::string& last_hint) {
   for (std::size_t i = 0; i < N; ++i) {
-    Canvas slide = slide_frame(seed + static_cast<unsigned>(i), static_cast<int>(i), static_cast<int>(N));
+    const std::string hint = i + 1 < N ? "\u2190 next page" : last_hint;
+    Canvas slide = slide_frame(seed + static_cast<unsigned>(i), static_cast<int>(i), static_cast<int>(N), hint);
     frame_picture(slide, show[i].picture());
     write_story(slide, show[i].story);
     slide.write_tga(out_dir + "/" + show[i].file);
@@ -311,27 +318,33 @@ Canvas make_presentation() {
     draw_text(c, Face::Sans, 16, entries[i].text, 124, y + 10, palette::cream);
   }
 
-  // The two ways in, each above the button that takes it.
+  // The two ways in. They are captions, not buttons: plain text with no frame over the sky,
+  // each ending in a dotted line and an arrow down to the one button that takes it (whose
+  // centre is 4 + 103 / 2 px right of the caption's left edge).
+  // The story's caption starts at the window's left margin, as centring it over its button
+  // would cut it at the edge.
   struct Choice {
     int x;
     const char* title;
     const char* text;
+    Align align;
   } choices[] = {
-      {16, "Story", "Hear the tale of Wick first, then enter the maze."},
-      {246, "Go \u25B6", "Straight into the maze: nine halls, three lives."},
+      {16, "The story first", "then into the maze", Align::Left},
+      {246, "Straight into the maze", "nine halls, three lives", Align::Centre},
   };
   for (const Choice& ch : choices) {
-    draw_panel(c, ch.x, 272, 210, 126);
-    draw_text(c, Face::SansBold, 20, ch.title, ch.x + 105, 282, palette::amber_light, Align::Centre);
-    int y = 314;
-    for (const std::string& line : wrap_text(Face::Sans, 15, ch.text, 186)) {
-      draw_text(c, Face::Sans, 15, line, ch.x + 105, y, palette::cream, Align::Centre);
-      y += 20;
+    const float ax = ch.x + 4 + button_w / 2.0f;
+    const int tx = ch.align == Align::Left ? 24 : static_cast<int>(ax);
+    draw_text_shadowed(c, Face::Serif, 18, ch.title, tx, 286, palette::amber_light, palette::shadow, ch.align);
+    draw_text(c, Face::Sans, 14, ch.text, tx, 314, palette::lavender, ch.align);
+    for (int k = 0; k < 6; ++k) {
+      const float dy = 342.0f + k * 9.0f;
+      c.fill_sdf(static_cast<int>(ax) - 3, static_cast<int>(dy) - 3, static_cast<int>(ax) + 3, static_cast<int>(dy) + 3,
+                 [=](float px, float py) { return sdf_circle(px, py, ax, dy, 1.4f); }, palette::amber_deep);
     }
-    // An arrow down to the button (whose left edge is 4 px right of the panel's).
-    const float ax = ch.x + 4 + button_w / 2.0f, ay = 404.0f;
-    std::vector<std::pair<float, float>> arrow = {{ax - 8, ay}, {ax + 8, ay}, {ax, ay + 10}};
-    c.fill_sdf(static_cast<int>(ax) - 10, static_cast<int>(ay) - 2, static_cast<int>(ax) + 10, static_cast<int>(ay) + 12,
+    const float ay = 398.0f;
+    std::vector<std::pair<float, float>> arrow = {{ax - 9, ay}, {ax + 9, ay}, {ax, ay + 14}};
+    c.fill_sdf(static_cast<int>(ax) - 11, static_cast<int>(ay) - 2, static_cast<int>(ax) + 11, static_cast<int>(ay) + 16,
                [&](float px, float py) { return sdf_polygon(px, py, arrow); }, palette::amber);
   }
   draw_panel(c, 476, 272, 148, 126);
@@ -346,7 +359,7 @@ Canvas make_presentation() {
 void write_story_pictures(const std::string& out_dir) {
   make_presentation().write_tga(out_dir + "/presentation.tga");
   Canvas under(button_w, button_h, palette::footer, false);
-  make_button_sheet("Go \u25B6", "Story", under, under).write_bmp(out_dir + "/buttonsPresent.bmp");
-  write_show(out_dir, opening, 1000);
-  write_show(out_dir, ending, 2000);
+  make_button_sheet("\u25B6", "Story", under, under, 20).write_bmp(out_dir + "/buttonsPresent.bmp");
+  write_show(out_dir, opening, 1000, "\u2190 into the maze");
+  write_show(out_dir, ending, 2000, "\u2190 back to the title");
 }
