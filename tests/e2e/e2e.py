@@ -659,8 +659,9 @@ class Run:
         # next); the prompt goes in the frame after the release's own. The compatibility
         # layer over SDL 2 posts a motion event for every pinning warp, even to where the
         # pointer already is, and the X server another when the warp moves it back: those
-        # queue ahead of the release and its frames are slower. Two frames more there.
-        click_frames = 5 if game.on_sdl2() else 3
+        # queue ahead of the release, each a frame of its own, and its frames are slower:
+        # up to four frames more there.
+        click_frames = 7 if game.on_sdl2() else 3
         notes = []
         for rate in MOUSE_RATES:
             # waiting: the mouse wiggles (the game pins the pointer back every frame), then a click
