@@ -7,6 +7,7 @@ step and the pixel it expected. Expected frames come from the build's own Data f
 
 import os
 import random
+import re
 import shutil
 import signal
 import struct
@@ -25,6 +26,7 @@ EXIT_TIMEOUT = 5.0       # seconds for the process to end after an exit action
 MOUSE_RATES = (125, 500, 1000)   # reports a second: an ordinary mouse, gaming mice
 WIGGLE_SECONDS = 0.5     # how long the mouse wiggles at each rate
 FRAME_MS = 12.5          # a frame: the 10 ms sleep and the work, with room for a busy machine
+FRAME_MS_SDL2 = 16.0     # the same on the compatibility layer, whose present costs ~4 ms under Xvfb
 LOOK_MS = 5.0            # what looking costs: the X round trips of injecting and of reading pixels
 
 # Centres of the boxes the player clicks.
@@ -74,10 +76,12 @@ class Game:
         return self.proc.poll() is None
 
     def on_sdl2(self):
-        """Whether the game runs on the SDL 1.2 compatibility layer over SDL 2."""
+        """Whether the game runs on the SDL 1.2 compatibility layer over SDL 2: its library
+        file is libSDL-1.2.so.1.2.N, classic SDL's libSDL-1.2.so.0.11.N. (SDL 2 itself is
+        loaded beside classic SDL too, by the image library.)"""
         try:
             with open("/proc/%d/maps" % self.proc.pid) as fh:
-                return "libSDL2" in fh.read()
+                return re.search(r"/libSDL-1\.2\.so\.1\.", fh.read()) is not None
         except OSError:
             return False
 
@@ -638,14 +642,14 @@ class Run:
                     return False
         return True
 
-    def frames_until(self, since, shown, what, limit_frames=2):
+    def frames_until(self, since, shown, what, limit_frames, frame_ms):
         """Waits for shown() and checks it came within limit_frames frames of `since`."""
         if not wait_for(shown, FRAME_TIMEOUT, interval=0.001):
             raise Failure("%s: not shown within %.0f s" % (what, FRAME_TIMEOUT))
         ms = (time.monotonic() - since) * 1000
-        if ms > limit_frames * FRAME_MS + LOOK_MS:
+        if ms > limit_frames * frame_ms + LOOK_MS:
             raise Failure("%s after %.1f ms, more than %d frames (%.1f ms, and %.0f ms to look)"
-                          % (what, ms, limit_frames, limit_frames * FRAME_MS, LOOK_MS))
+                          % (what, ms, limit_frames, limit_frames * frame_ms, LOOK_MS))
         return ms
 
     def mouse_rates(self):
@@ -659,9 +663,10 @@ class Run:
         # next); the prompt goes in the frame after the release's own. The compatibility
         # layer over SDL 2 posts a motion event for every pinning warp, even to where the
         # pointer already is, and the X server another when the warp moves it back: those
-        # queue ahead of the release, each a frame of its own, and its frames are slower:
-        # up to four frames more there.
-        click_frames = 7 if game.on_sdl2() else 3
+        # queue ahead of the release, each a frame of its own: up to three frames more there.
+        sdl2 = game.on_sdl2()
+        click_frames = 6 if sdl2 else 3
+        frame_ms = FRAME_MS_SDL2 if sdl2 else FRAME_MS
         notes = []
         for rate in MOUSE_RATES:
             # waiting: the mouse wiggles (the game pins the pointer back every frame), then a click
@@ -674,22 +679,23 @@ class Run:
             ms_click = self.frames_until(
                 released, lambda: self.sprite_shown(game, prompt_gone, sx, sy) and
                 self.x.region(*game.at(150, 210), 1, 1)[0][0] != c.waiting(level, 0).pixel(150, 210),
-                "%d Hz: the attempt after a click behind wiggling" % rate, limit_frames=click_frames)
+                "%d Hz: the attempt after a click behind wiggling" % rate, click_frames, frame_ms)
             game.expect(c.moving(level, 0, sx, sy), "%d Hz: the attempt started" % rate)
             # moving: the light follows the wiggle and is at the pointer when the mouse stops
             stopped = self.x.inject_motion([game.at(x, y) for x, y in positions], rate)
             x, y = positions[-1]
             frame = c.moving(level, 0, x, y)
             ms_light = self.frames_until(stopped, lambda: self.sprite_shown(game, frame, x, y),
-                                         "%d Hz: the light at the pointer after the mouse stopped" % rate)
+                                         "%d Hz: the light at the pointer after the mouse stopped" % rate,
+                                         2, frame_ms)
             game.expect(frame, "%d Hz: the whole frame with the light at the pointer" % rate)
             notes.append("%d Hz: light %.0f ms, click %.0f ms" % (rate, ms_light, ms_click))
             # back to waiting for the next rate
             game.key("Escape")
             game.expect(c.title_menu(), "title menu after Esc")
             self.to_level_one(game)
-        self.ok("real mouse rates: the light keeps up and a click behind wiggling is taken (%s)"
-                % "; ".join(notes))
+        self.ok("real mouse rates on %s: the light keeps up and a click behind wiggling is taken (%s)"
+                % ("the compatibility layer" if sdl2 else "classic SDL", "; ".join(notes)))
         game.close()
         game.expect_exit("close request after the mouse-rate runs")
 
