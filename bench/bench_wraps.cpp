@@ -22,6 +22,11 @@ int __wrap_SDL_PollEvent(SDL_Event* e) {
   return bench::poll_script(*e) ? 1 : 0;
 }
 
+// The frame benchmarks hand out one event a poll with nothing queued behind it.
+int __wrap_SDL_PeepEvents(SDL_Event*, int, SDL_eventaction action, Uint32) {
+  return action == SDL_ADDEVENT ? -1 : 0;
+}
+
 // One benchmark iteration lasts from one presented frame to the next: the poll, the dispatch
 // and the whole composition of a frame. The first call starts the clock.
 int __wrap_SDL_Flip(SDL_Surface*) {

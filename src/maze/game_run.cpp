@@ -35,7 +35,7 @@ enum class LevelEnd { Goal, Leave };
 struct Run {
   int crash_count;
   bool moving;
-  Uint16 pointer_x, pointer_y;   // the position of the latest mouse event
+  Uint16 pointer_x, pointer_y;   // the position of the latest mouse event (of a merged burst, the one probed last)
   // Where the previous moving frame probed: the path of the next one starts here, so a
   // fast flick is tested along its way, not only at its ends.
   std::int32_t probed_x, probed_y;
@@ -65,6 +65,30 @@ void level_file_name(int n, char (&name)[level_name_size]) {
 
 void draw_lives(const Run& run) {
   draw_image(lives_left, lives_top, lifes, screen, &lives_frames[run.crash_count]);
+}
+
+// Probes the way from where the previous moving frame probed to the pointer. Motion merged
+// into this frame is probed leg by leg, in order, as if each event had had a frame of its
+// own: a corner turned within one frame is two legs, not a cut across it. The first leg that
+// meets a wall or a goal decides, and the pointer stays where that event put it.
+std::int32_t probe_way(Run& run, bool took) {
+  const bool merged = took && event.type == SDL_MOUSEMOTION && merged_motion.count > 0;
+  const std::size_t legs = merged ? merged_motion.count : 1;
+  for (std::size_t i = 0; i < legs; ++i) {
+    if (merged) {
+      run.pointer_x = merged_motion.points[i].x;
+      run.pointer_y = merged_motion.points[i].y;
+    }
+    const std::int32_t x = run.pointer_x;
+    const std::int32_t y = run.pointer_y;
+    const std::int32_t hit = probe_path(run.probed_x, run.probed_y, x, y);
+    run.probed_x = x;
+    run.probed_y = y;
+    if (hit == Wall || hit == Goal) {
+      return hit;
+    }
+  }
+  return 0;
 }
 
 // Plays one level from its start until the goal, Esc or the third crash.
@@ -98,11 +122,9 @@ LevelEnd play_level(Run& run) {
 
     draw_image(0, 0, level_picture, screen, nullptr);
     if (run.moving) {
+      const std::int32_t hit = probe_way(run, took);
       const std::int32_t x = run.pointer_x;
       const std::int32_t y = run.pointer_y;
-      const std::int32_t hit = probe_path(run.probed_x, run.probed_y, x, y);
-      run.probed_x = x;
-      run.probed_y = y;
       if (hit == Wall) {
         play_effect(crash_file);
         pointer_to_start();

@@ -1,4 +1,4 @@
-// The shared frame loop: one event a frame, present and sleep, F10, and the button model.
+// The shared frame loop: one event a frame (queued motion merged), present and sleep, F10, and the button model.
 #include "shell/frame_loop.h"
 
 #include "shell/assets.h"
@@ -9,13 +9,43 @@ SDL_Event event;
 bool button_a_down = false;
 bool button_b_down = false;
 
+MergedMotion merged_motion{};
+
+namespace {
+
+// Takes the event at the head of the queue into `event` when it is pointer motion. Only the
+// head is looked at: taking events by type would take motion from behind a press and reorder
+// them. Nothing is pumped here: what is merged is what the frame's poll found queued.
+bool take_queued_motion() {
+  SDL_Event head;
+  if (SDL_PeepEvents(&head, 1, SDL_PEEKEVENT, SDL_ALLEVENTS) != 1 || head.type != SDL_MOUSEMOTION) {
+    return false;
+  }
+  return SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_ALLEVENTS) == 1;
+}
+
+void note_motion() {
+  merged_motion.points[merged_motion.count] = MotionPoint{event.motion.x, event.motion.y};
+  ++merged_motion.count;
+}
+
+}  // namespace
+
 bool take_event() {
+  merged_motion.count = 0;
   if (SDL_PollEvent(&event) == 0) {
     return false;
   }
   platform_adapt_event(event);
   if (event.type == SDL_QUIT) {
     end_process();
+  }
+  if (event.type == SDL_MOUSEMOTION) {
+    note_motion();
+    // A full buffer leaves the rest queued for the next frame.
+    while (merged_motion.count < merged_motion_capacity && take_queued_motion()) {
+      note_motion();
+    }
   }
   return true;
 }

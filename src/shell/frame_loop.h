@@ -1,4 +1,4 @@
-// What every screen loop shares: taking one event a frame, presenting and pacing, F10, and the button model.
+// What every screen loop shares: taking one event a frame (with the pointer motion queued behind it), presenting and pacing, F10, and the button model.
 #pragma once
 
 #include <SDL.h>
@@ -17,7 +17,27 @@ constexpr Uint32 frame_delay_ms = 10;   // the sleep after every presented frame
 
 // Takes at most one pending event into `event`; true when one was taken. A quit request
 // ends the process with status 1 here, in whichever screen is running.
+//
+// Pointer motion is merged: when the event taken is SDL_MOUSEMOTION, the motion events queued
+// right behind it are taken too, up to the first event of another kind, which stays queued
+// for the next frame. Every other kind of event still takes a frame of its own, in order. A
+// mouse reports up to 1000 times a second and a frame lasts about 11 ms, so one motion a
+// frame would leave the light trailing the hand and fill SDL's queue, which then drops new
+// events. `event` ends holding the last motion taken; merged_motion lists them all.
 bool take_event();
+
+// The positions of the motion events the latest take_event merged, oldest first; the last is
+// `event`'s own. Empty when that call took no event or an event of another kind. Owned by the
+// frame loop and replaced by every take_event.
+struct MotionPoint {
+  Uint16 x, y;
+};
+constexpr std::size_t merged_motion_capacity = 128;   // SDL 1.2's whole event queue
+struct MergedMotion {
+  std::size_t count;
+  MotionPoint points[merged_motion_capacity];
+};
+extern MergedMotion merged_motion;
 
 // Presents `screen`, then sleeps frame_delay_ms. A failed present ends the process with status 1.
 void present_frame();

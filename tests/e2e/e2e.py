@@ -7,6 +7,7 @@ step and the pixel it expected. Expected frames come from the build's own Data f
 
 import os
 import random
+import re
 import shutil
 import signal
 import struct
@@ -22,6 +23,11 @@ from xsession import Session, wait_for
 FRAME_TIMEOUT = 5.0      # seconds a drawn frame may take to appear
 START_TIMEOUT = 15.0     # seconds for the window to appear
 EXIT_TIMEOUT = 5.0       # seconds for the process to end after an exit action
+MOUSE_RATES = (125, 500, 1000)   # reports a second: an ordinary mouse, gaming mice
+WIGGLE_SECONDS = 0.5     # how long the mouse wiggles at each rate
+FRAME_MS = 12.5          # a frame: the 10 ms sleep and the work, with room for a busy machine
+FRAME_MS_SDL2 = 16.0     # the same on the compatibility layer, whose present costs ~4 ms under Xvfb
+LOOK_MS = 5.0            # what looking costs: the X round trips of injecting and of reading pixels
 
 # Centres of the boxes the player clicks.
 TITLE_PLAY = (151, 365)
@@ -68,6 +74,16 @@ class Game:
 
     def alive(self):
         return self.proc.poll() is None
+
+    def on_sdl2(self):
+        """Whether the game runs on the SDL 1.2 compatibility layer over SDL 2: its library
+        file is libSDL-1.2.so.1.2.N, classic SDL's libSDL-1.2.so.0.11.N. (SDL 2 itself is
+        loaded beside classic SDL too, by the image library.)"""
+        try:
+            with open("/proc/%d/maps" % self.proc.pid) as fh:
+                return re.search(r"/libSDL-1\.2\.so\.1\.", fh.read()) is not None
+        except OSError:
+            return False
 
     def state(self):
         code = self.proc.poll()
@@ -584,6 +600,105 @@ class Run:
         game.expect_exit("close request in the title menu")
         self.ok("bad content: Esc in level 2 brings the title menu back; a close request ends with status 1")
 
+    # -- real mouse rates ------------------------------------------------------------------
+
+    def clear_run(self, level, length=40):
+        """Positions 1 px apart from the start centre along a clear row or column, up to
+        `length` px: a place where the light can be wiggled without touching anything."""
+        sx, sy = level.start_centre()
+        best = []
+        for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1)):
+            run = []
+            for step in range(1, length + 1):
+                x, y = sx + dx * step, sy + dy * step
+                if not (0 <= x < frames.WIDTH and 0 <= y < frames.HEIGHT) or level.probe(x, y) != 0:
+                    break
+                run.append((x, y))
+            if len(run) > len(best):
+                best = run
+        if len(best) < 10:
+            raise Failure("level %d has no clear run beside its start cell" % level.number)
+        return best
+
+    def wiggle(self, run, rate):
+        """1 px steps to and fro along `run` for WIGGLE_SECONDS, ending on a place the light
+        has not been for a while."""
+        count = int(rate * WIGGLE_SECONDS)
+        path = run + run[-2::-1]
+        positions = [path[i % len(path)] for i in range(count)]
+        end = run[len(run) // 3]
+        return positions + [end]
+
+    def sprite_shown(self, game, frame, x, y):
+        """Whether the picture shows the sprite of `frame` around (x, y): the player's box
+        compared with the expected frame's known pixels."""
+        left, top = max(0, x - 14), max(0, y - 14)
+        w, h = min(28, frames.WIDTH - left), min(28, frames.HEIGHT - top)
+        rows = self.x.region(*game.at(left, top), w, h)
+        for r in range(h):
+            for c in range(w):
+                o = (top + r) * frames.WIDTH + left + c
+                if frame.known[o] and frame.layer[o] == "player.bmp" and rows[r][c] != frame.pixel(left + c, top + r):
+                    return False
+        return True
+
+    def frames_until(self, since, shown, what, limit_frames, frame_ms):
+        """Waits for shown() and checks it came within limit_frames frames of `since`."""
+        if not wait_for(shown, FRAME_TIMEOUT, interval=0.001):
+            raise Failure("%s: not shown within %.0f s" % (what, FRAME_TIMEOUT))
+        ms = (time.monotonic() - since) * 1000
+        if ms > limit_frames * frame_ms + LOOK_MS:
+            raise Failure("%s after %.1f ms, more than %d frames (%.1f ms, and %.0f ms to look)"
+                          % (what, ms, limit_frames, limit_frames * frame_ms, LOOK_MS))
+        return ms
+
+    def mouse_rates(self):
+        c = self.content
+        game = self.open_title()
+        self.to_level_one(game)
+        level = self.levels[0]
+        run = self.clear_run(level)
+        sx, sy = level.start_centre()
+        # The release is taken within 2 frames of its arrival (the frame under way, then the
+        # next); the prompt goes in the frame after the release's own. The compatibility
+        # layer over SDL 2 posts a motion event for every pinning warp, even to where the
+        # pointer already is, and the X server another when the warp moves it back: those
+        # queue ahead of the release, each a frame of its own: up to three frames more there.
+        sdl2 = game.on_sdl2()
+        click_frames = 6 if sdl2 else 3
+        frame_ms = FRAME_MS_SDL2 if sdl2 else FRAME_MS
+        notes = []
+        for rate in MOUSE_RATES:
+            # waiting: the mouse wiggles (the game pins the pointer back every frame), then a click
+            positions = self.wiggle(run, rate)
+            self.x.inject_motion([game.at(x, y) for x, y in positions], rate)
+            self.x.inject_button(True)
+            time.sleep(0.03)
+            released = self.x.inject_button(False)
+            prompt_gone = c.moving(level, 0, sx, sy)
+            ms_click = self.frames_until(
+                released, lambda: self.sprite_shown(game, prompt_gone, sx, sy) and
+                self.x.region(*game.at(150, 210), 1, 1)[0][0] != c.waiting(level, 0).pixel(150, 210),
+                "%d Hz: the attempt after a click behind wiggling" % rate, click_frames, frame_ms)
+            game.expect(c.moving(level, 0, sx, sy), "%d Hz: the attempt started" % rate)
+            # moving: the light follows the wiggle and is at the pointer when the mouse stops
+            stopped = self.x.inject_motion([game.at(x, y) for x, y in positions], rate)
+            x, y = positions[-1]
+            frame = c.moving(level, 0, x, y)
+            ms_light = self.frames_until(stopped, lambda: self.sprite_shown(game, frame, x, y),
+                                         "%d Hz: the light at the pointer after the mouse stopped" % rate,
+                                         2, frame_ms)
+            game.expect(frame, "%d Hz: the whole frame with the light at the pointer" % rate)
+            notes.append("%d Hz: light %.0f ms, click %.0f ms" % (rate, ms_light, ms_click))
+            # back to waiting for the next rate
+            game.key("Escape")
+            game.expect(c.title_menu(), "title menu after Esc")
+            self.to_level_one(game)
+        self.ok("real mouse rates on %s: the light keeps up and a click behind wiggling is taken (%s)"
+                % ("the compatibility layer" if sdl2 else "classic SDL", "; ".join(notes)))
+        game.close()
+        game.expect_exit("close request after the mouse-rate runs")
+
     def full_screen(self):
         c = self.content
         game = self.open_title()
@@ -640,8 +755,8 @@ def main():
         print("e2e: 0 passed, 1 failed")
         return 1
     scenarios = [run.play_through, run.without_sound_device, run.close_in_title,
-                 run.close_in_slide_show, run.close_in_level, run.three_crashes, run.full_screen,
-                 run.bad_content]
+                 run.close_in_slide_show, run.close_in_level, run.three_crashes, run.mouse_rates,
+                 run.full_screen, run.bad_content]
     only = os.environ.get("ORVANDEL_E2E_ONLY")   # e.g. "full_screen,close_in_title"
     if only:
         scenarios = [s for s in scenarios if s.__name__ in only.split(",")]

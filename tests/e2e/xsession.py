@@ -3,7 +3,8 @@
 Pixels are read with GetImage and decoded through the visual's channel masks (SDL may
 choose a DirectColor visual). Pointer motion, clicks and keys go through xdotool, which
 sends them as real input through XTEST; a close request is the WM_DELETE_WINDOW message
-that a window manager would send.
+that a window manager would send. Motion at a real mouse's report rate (125 to 1000 a
+second) is injected through XTEST directly: one xdotool process per step is far too slow.
 """
 
 import subprocess
@@ -11,6 +12,7 @@ import time
 
 from Xlib import X, display, protocol
 from Xlib.ext import xfixes  # noqa: F401  (registers the extension's requests)
+from Xlib.ext import xtest
 
 import frames
 
@@ -182,6 +184,48 @@ class Session:
         for x, y in positions:
             args += ["mousemove", x, y, "sleep", pause]
         xdotool(*args)
+
+    def region(self, x, y, w, h):
+        """The w x h area at (x, y) of the screen as rows of (r, g, b): a quick look at a few
+        pixels, far cheaper than a whole capture."""
+        img = self.root.get_image(x, y, w, h, X.ZPixmap, 0xFFFFFFFF)
+        vis = self._visual(self.screen.root_visual)
+        size = self.bpp[img.depth] // 8
+        order = "little" if self.lsb_first else "big"
+        stride = w * size + (-(w * size)) % 4
+        fields = [_shift(m) for m in (vis.red_mask, vis.green_mask, vis.blue_mask)]
+        rows = []
+        for row in range(h):
+            out = []
+            for col in range(w):
+                o = row * stride + col * size
+                v = int.from_bytes(img.data[o:o + size], order)
+                out.append(tuple(((v >> sh) & bits) * 255 // bits if bits else 0 for sh, bits in fields))
+            rows.append(out)
+        return rows
+
+    def inject_motion(self, positions, rate):
+        """Moves the pointer through screen positions at `rate` events a second, as a mouse
+        reports; returns the monotonic time of the last event's delivery to the server."""
+        period = 1.0 / rate
+        start = time.monotonic()
+        for i, (x, y) in enumerate(positions):
+            due = start + i * period
+            while True:
+                left = due - time.monotonic()
+                if left <= 0:
+                    break
+                if left > 0.001:
+                    time.sleep(left - 0.0005)
+            xtest.fake_input(self.d, X.MotionNotify, x=x, y=y)
+            self.d.flush()
+        self.d.sync()
+        return time.monotonic()
+
+    def inject_button(self, pressed, button=1):
+        xtest.fake_input(self.d, X.ButtonPress if pressed else X.ButtonRelease, button)
+        self.d.sync()
+        return time.monotonic()
 
     def press(self, button=1):
         xdotool("mousedown", button)

@@ -21,6 +21,7 @@
 
 extern "C" {
 int __real_SDL_PollEvent(SDL_Event* e);
+int __real_SDL_PeepEvents(SDL_Event* events, int count, SDL_eventaction action, Uint32 mask);
 int __real_SDL_Flip(SDL_Surface* s);
 void __real_SDL_Delay(Uint32 ms);
 void __real_SDL_WarpMouse(Uint16 x, Uint16 y);
@@ -38,6 +39,7 @@ std::vector<Frame> frames;
 bool keep_frames = true;
 int presented = 0;
 int polls = 0;
+int events_taken = 0;
 bool cursor_visible = true;
 int flip_fails_at = -1;
 int video_mode_failures = 0;
@@ -45,7 +47,17 @@ bool real_sound = false;
 
 namespace {
 
-std::deque<Step> script;
+// One entry of the script: an event, a poll with nothing pending, or a gap in time.
+struct Entry {
+  enum Kind { Event, Idle, Gap } kind;
+  SDL_Event event;
+};
+std::deque<Entry> script;
+
+// Drops the gaps at the head: the poll that reaches them is the moment they stand for.
+void pass_gaps() {
+  while (!script.empty() && script.front().kind == Entry::Gap) script.pop_front();
+}
 
 void record(Call::Kind kind, int x = 0, int y = 0, std::string file = {}) {
   calls.push_back(Call{kind, presented, x, y, std::move(file)});
@@ -74,18 +86,26 @@ Frame copy_frame(SDL_Surface* s) {
 
 }  // namespace
 
-void push(const SDL_Event& e) { script.push_back(e); }
+void push(const SDL_Event& e) { script.push_back(Entry{Entry::Event, e}); }
 
 void idle(int count) {
-  for (int i = 0; i < count; ++i) script.push_back(std::nullopt);
+  for (int i = 0; i < count; ++i) script.push_back(Entry{Entry::Idle, SDL_Event{}});
 }
+
+void gap() { script.push_back(Entry{Entry::Gap, SDL_Event{}}); }
 
 void click(int x, int y) {
   push(mouse_down(x, y));
   push(mouse_up(x, y));
 }
 
-std::size_t steps_left() { return script.size(); }
+std::size_t steps_left() {
+  std::size_t left = 0;
+  for (const Entry& entry : script) {
+    if (entry.kind != Entry::Gap) ++left;
+  }
+  return left;
+}
 
 void reset() {
   script.clear();
@@ -94,6 +114,7 @@ void reset() {
   keep_frames = true;
   presented = 0;
   polls = 0;
+  events_taken = 0;
   cursor_visible = true;
   flip_fails_at = -1;
   video_mode_failures = 0;
@@ -295,12 +316,38 @@ extern "C" {
 
 int __wrap_SDL_PollEvent(SDL_Event* e) {
   ++harness::polls;
+  harness::pass_gaps();
   if (harness::script.empty()) throw harness::ScriptSpent{};
-  harness::Step step = harness::script.front();
+  const harness::Entry entry = harness::script.front();
   harness::script.pop_front();
-  if (!step) return 0;
-  if (e != nullptr) *e = *step;
+  if (entry.kind == harness::Entry::Idle) return 0;
+  ++harness::events_taken;
+  if (e != nullptr) *e = entry.event;
   return 1;
+}
+
+// As SDL's own: peeks at or takes up to `count` events of the types in `mask`, in queue
+// order, from the events queued now. Nothing is pumped, so a spent script is an empty queue;
+// only the next poll unwinds the test. Adding events is not scripted and fails.
+int __wrap_SDL_PeepEvents(SDL_Event* events, int count, SDL_eventaction action, Uint32 mask) {
+  if (action == SDL_ADDEVENT) return -1;
+  int found = 0;
+  for (auto it = harness::script.begin(); it != harness::script.end() && found < count;) {
+    if (it->kind != harness::Entry::Event) break;
+    if ((SDL_EVENTMASK(it->event.type) & mask) == 0) {
+      ++it;
+      continue;
+    }
+    if (events != nullptr) events[found] = it->event;
+    ++found;
+    if (action == SDL_GETEVENT) {
+      ++harness::events_taken;
+      it = harness::script.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  return found;
 }
 
 int __wrap_SDL_Flip(SDL_Surface* s) {

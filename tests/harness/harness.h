@@ -1,7 +1,8 @@
 // Test harness: scripted SDL input frame by frame, recorded frames, warps, cursor and sounds.
 //
 // The test binaries are linked with --wrap for the few SDL calls that touch the outside
-// world (SDL_PollEvent, SDL_Flip, SDL_Delay, SDL_WarpMouse, SDL_ShowCursor, SDL_SetVideoMode)
+// world (SDL_PollEvent, SDL_PeepEvents, SDL_Flip, SDL_Delay, SDL_WarpMouse, SDL_ShowCursor,
+// SDL_SetVideoMode)
 // and for the game's three sound calls, so the real screen loops run unchanged under SDL's
 // dummy drivers while a test decides what every poll returns and sees what every frame shows.
 #pragma once
@@ -25,12 +26,19 @@ struct ScriptSpent {};
 // One poll of the script: an event, or nothing pending (std::nullopt).
 using Step = std::optional<SDL_Event>;
 
-// Appends to the script: one poll returning the event, or `count` polls with nothing pending.
+// The script is SDL's event queue over time. Pushed events wait in it in order; a poll takes
+// the first, and SDL_PeepEvents sees the events queued now: those up to the next idle poll or
+// gap. So motion pushed back to back is one burst, which the game takes in one frame.
+//
+// Appends to the script: an event, `count` polls with nothing pending, or a gap: the events
+// pushed after it arrive only after the next poll, so a frame never sees them behind the
+// one it takes (one motion a frame, as a slow mouse sends it).
 void push(const SDL_Event& e);
 void idle(int count = 1);
+void gap();
 // A press and a release at (x, y), on two polls.
 void click(int x, int y);
-std::size_t steps_left();
+std::size_t steps_left();   // events and idle polls not yet taken (gaps do not count)
 
 // Everything the harness saw, in order. `frame` is the number of presented frames before the call.
 struct Call {
@@ -50,7 +58,8 @@ struct Frame {
 extern std::vector<Frame> frames;
 extern bool keep_frames;          // false: frames are counted but not copied (long runs)
 extern int presented;             // frames presented since reset()
-extern int polls;                 // polls since reset()
+extern int polls;                 // SDL_PollEvent calls since reset()
+extern int events_taken;          // events taken from the script, by a poll or SDL_PeepEvents
 extern bool cursor_visible;       // as the game last set it through SDL_ShowCursor
 extern int flip_fails_at;         // the presented-frame number whose SDL_Flip returns -1, or -1
 extern int video_mode_failures;   // the next this-many SDL_SetVideoMode calls return null

@@ -219,6 +219,7 @@ TEST_F(GameRun, CrashCostsALifeAndWaitsAgain) {
   write_level(1, level1_rows);
   harness::push(harness::mouse_up(start1_x, start1_y));
   harness::push(harness::motion(45, 220));
+  harness::gap();   // the next motion arrives in the waiting frame
   harness::push(harness::motion(300, 300));
   EXPECT_FALSE(play());
   ASSERT_EQ(harness::frames.size(), 3u);
@@ -298,6 +299,7 @@ TEST_F(GameRun, GoalLoadsTheNextLevelWithoutPresentingItsFrame) {
   write_level(2, level2_rows);
   harness::push(harness::mouse_up(start1_x, start1_y));
   harness::push(harness::motion(300, 220));
+  harness::gap();
   harness::push(harness::motion(goal_spot.x, goal_spot.y));
   harness::idle(1);
   EXPECT_FALSE(play());
@@ -419,7 +421,9 @@ TEST_F(GameRun, OtherKeysDoNothing) {
 }
 
 // The path between moving frames is tested, so a fast flick across a wall crashes however
-// clear its two ends are, and a move along the corridor does not.
+// clear its two ends are, and a move along the corridor does not. Motion merged into one frame
+// is tested leg by leg, so it ends the same as one motion a frame: a corner turned within a
+// frame is two legs along the corridor, not a cut through the wall.
 TEST_F(GameRun, TheWayBetweenFramesIsTested) {
   write_level(1, level1_rows);
   struct Case {
@@ -433,17 +437,98 @@ TEST_F(GameRun, TheWayBetweenFramesIsTested) {
       {"AlongTheCorridor", {{300, 220}}, false},
       {"AlongTheCorridorThenUp", {{300, 220}, {300, 100}}, false},
       {"SmallStepsThroughTheGap", {{120, 220}, {180, 220}, {240, 220}, {240, 180}}, false},
+      {"UpTheStartColumnThenAcrossTheWall", {{60, 100}, {300, 100}}, true},
+  };
+  for (bool merged : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (merged ? ", merged" : ", a frame each"));
+      harness::reset();
+      harness::reset_game_state();
+      harness::push(harness::mouse_up(start1_x, start1_y));
+      for (auto [x, y] : c.moves) {
+        if (!merged) harness::gap();
+        harness::push(harness::motion(x, y));
+      }
+      harness::idle(1);
+      EXPECT_FALSE(play());
+      EXPECT_EQ(harness::calls_of(Call::Effect).size(), c.crashes ? 1u : 0u);
+      const std::size_t moving_frames = c.crashes ? 0 : (merged ? 1 : c.moves.size());
+      if (!c.crashes) {
+        EXPECT_EQ(harness::presented, static_cast<int>(1 + moving_frames + 1));
+        const auto [x, y] = c.moves.back();
+        EXPECT_EQ(harness::frames.back().at(x, y + 12), player_rgb) << "the sprite at the last position";
+      }
+    }
+  }
+}
+
+// A burst of motion is one frame, probed leg after leg: the first leg that meets a wall or a
+// goal decides, and a crash shows the sprite where that leg ended, not where the burst did.
+TEST_F(GameRun, TheFirstLegOfABurstThatHitsDecides) {
+  write_level(1, level1_rows);
+  write_level(2, level2_rows);
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int, int>> burst;
+    const char* effect;   // nullptr: none
+    Spot drawn;           // a pixel of the sprite in the burst's frame (when presented)
+  };
+  const Case cases[] = {
+      {"ClearBurstLandsOnItsLastPosition", {{100, 220}, {200, 220}, {300, 220}, {300, 260}}, nullptr, {300, 272}},
+      {"WallOnTheFirstLeg", {{45, 220}, {100, 220}, {300, 220}}, "Data/crash.wav", {35, 232}},
+      {"WallOnAMiddleLeg", {{120, 220}, {120, 100}, {260, 100}, {300, 220}}, "Data/crash.wav", {250, 112}},
+      {"GoalBeforeAWall", {{300, 220}, {580, 220}, {580, 100}, {100, 100}}, "Data/win.wav", {0, 0}},
+      {"WallBeforeAGoal", {{120, 220}, {120, 100}, {300, 100}, {580, 220}}, "Data/crash.wav", {300, 112}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     harness::reset();
     harness::reset_game_state();
     harness::push(harness::mouse_up(start1_x, start1_y));
-    for (auto [x, y] : c.moves) harness::push(harness::motion(x, y));
+    for (auto [x, y] : c.burst) harness::push(harness::motion(x, y));
     harness::idle(1);
     EXPECT_FALSE(play());
-    EXPECT_EQ(harness::calls_of(Call::Effect).size(), c.crashes ? 1u : 0u);
+    EXPECT_EQ(effect_files(), c.effect ? std::vector<std::string>{c.effect} : std::vector<std::string>{});
+    const bool goal = c.effect != nullptr && std::string(c.effect) == "Data/win.wav";
+    // The release frame, the burst's one frame, one more. A goal's frame is not presented:
+    // level 2's first frame follows the release frame.
+    ASSERT_EQ(harness::frames.size(), goal ? 2u : 3u);
+    if (goal) {
+      EXPECT_EQ(at(1, wall_spot), floor_rgb) << "level 2";
+      continue;
+    }
+    EXPECT_EQ(at(1, c.drawn), player_rgb);
+    EXPECT_EQ(at(1, lives_spot), c.effect ? lives_rgb[1] : lives_rgb[0]);
+    const auto [last_x, last_y] = c.burst.back();
+    if (c.effect) {
+      EXPECT_NE(at(1, {last_x, last_y + 12}), player_rgb) << "not at the burst's end";
+      EXPECT_EQ(at(2, ann_spot), ann_rgb) << "waiting again";
+    }
   }
+}
+
+// Waiting on the start cell, a click behind a burst of motion (and the pinning warps' own
+// motion) is taken in the frames right after the burst: the attempt starts at once.
+TEST_F(GameRun, AClickBehindABurstStartsTheAttemptInTheNextFrames) {
+  write_level(1, level1_rows);
+  for (int i = 0; i < 100; ++i) harness::push(harness::motion(start1_x + i % 5, start1_y + i % 3));
+  harness::push(harness::mouse_down(start1_x + 4, start1_y));
+  harness::push(harness::mouse_up(start1_x + 4, start1_y));
+  harness::gap();
+  harness::push(harness::motion(300, 220));
+  harness::idle(1);
+  EXPECT_FALSE(play());
+  ASSERT_EQ(harness::frames.size(), 5u);
+  for (int f = 0; f < 3; ++f) {
+    SCOPED_TRACE(f);
+    EXPECT_EQ(at(f, ann_spot), ann_rgb) << "waiting";
+    EXPECT_EQ(at(f, waiting_player_spot), player_rgb) << "motion does not move the waiting sprite";
+    EXPECT_TRUE(is_warp_to(warps_in_frame(f).back(), start1_x, start1_y));
+  }
+  EXPECT_EQ(warps_in_frame(1).size(), 1u) << "the burst's frame pins the pointer once, as every waiting frame";
+  EXPECT_EQ(warps_in_frame(2).size(), 2u) << "the release starts the attempt in frame 2";
+  EXPECT_EQ(at(3, {290, 232}), player_rgb);
+  EXPECT_EQ(at(3, ann_spot), floor_rgb);
 }
 
 // After a crash the next attempt's path starts at the start centre, not where the crash was.

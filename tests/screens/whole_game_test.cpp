@@ -29,11 +29,13 @@ std::vector<Step> start_attempt() {
 
 void push_level_to_goal() {
   push_all(start_attempt());
+  harness::gap();   // a frame of its own, after the step on the floor
   harness::push(motion(level_goal_step.x, level_goal_step.y));   // the goal frame is not presented
 }
 
 void push_crash() {
   push_all(start_attempt());
+  harness::gap();
   harness::push(motion(level_wall_step.x, level_wall_step.y));
 }
 

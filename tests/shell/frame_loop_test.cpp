@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -133,6 +134,7 @@ TEST_F(FrameLoop, EachFrameTakesAtMostOneEventThenPresentsAndSleeps) {
   EXPECT_EQ(ran_in_frame, (std::vector<int>{0, 1, 2}));
   EXPECT_EQ(harness::presented, 7);
   EXPECT_EQ(harness::polls, 8) << "one poll a frame, and the last finds the script spent";
+  EXPECT_EQ(harness::events_taken, 3) << "a release takes nothing queued behind it";
   std::vector<std::string> pacing;
   for (const harness::Call& c : harness::calls) {
     if (c.kind == harness::Call::Flip) pacing.push_back("flip");
@@ -144,6 +146,98 @@ TEST_F(FrameLoop, EachFrameTakesAtMostOneEventThenPresentsAndSleeps) {
   ASSERT_FALSE(harness::frames.empty());
   EXPECT_EQ(harness::frames[0].at(0, 0), back_colour) << "the background comes first";
   EXPECT_EQ(harness::frames[0].at(missing_left + 5, missing_top + 5), back_colour) << "a missing image draws nothing";
+}
+
+// Pointer motion queued back to back is taken in one go; every other event keeps a frame of
+// its own and its place in the order. What one take_event call took, as text: "-" nothing,
+// "m x,y x,y ..." merged motion (the last is `event`'s), "d"/"u" a press/release, "k" a key.
+std::string taken_by_take_event() {
+  const bool took = take_event();
+  if (!took) return merged_motion.count == 0 ? "-" : "- with motion";
+  const std::string motion_too = merged_motion.count == 0 ? "" : " with motion";
+  switch (event.type) {
+    case SDL_MOUSEMOTION: {
+      std::string out = "m";
+      for (std::size_t i = 0; i < merged_motion.count; ++i) {
+        out += " " + std::to_string(merged_motion.points[i].x) + "," + std::to_string(merged_motion.points[i].y);
+      }
+      if (merged_motion.count == 0 || merged_motion.points[merged_motion.count - 1].x != event.motion.x ||
+          merged_motion.points[merged_motion.count - 1].y != event.motion.y) {
+        out += " (event differs)";
+      }
+      return out;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+      return "d" + motion_too;
+    case SDL_MOUSEBUTTONUP:
+      return "u" + motion_too;
+    default:
+      return "k" + motion_too;
+  }
+}
+
+struct MergeCase {
+  const char* name;
+  std::vector<std::optional<SDL_Event>> script;   // nullopt: a gap, the events after it arrive later
+  std::vector<std::string> taken;                 // one take_event call each
+};
+
+class MotionMerge : public FrameLoop, public ::testing::WithParamInterface<MergeCase> {};
+
+TEST_P(MotionMerge, TakeEvent) {
+  const MergeCase& c = GetParam();
+  for (const auto& step : c.script) step ? harness::push(*step) : harness::gap();
+  harness::idle(1);
+  std::vector<std::string> taken;
+  for (std::size_t i = 0; i < c.taken.size(); ++i) taken.push_back(taken_by_take_event());
+  EXPECT_EQ(taken, c.taken);
+  EXPECT_EQ(harness::steps_left(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MotionMerge,
+    ::testing::Values(
+        MergeCase{"ABurstIsOneTake",
+                  {harness::motion(1, 2), harness::motion(3, 4), harness::motion(5, 6)},
+                  {"m 1,2 3,4 5,6", "-"}},
+        MergeCase{"APressSplitsTheBurstInOrder",
+                  {harness::motion(1, 1), harness::motion(2, 2), harness::mouse_down(2, 2), harness::motion(3, 3),
+                   harness::mouse_up(3, 3), harness::motion(4, 4), harness::motion(5, 5)},
+                  {"m 1,1 2,2", "d", "m 3,3", "u", "m 4,4 5,5", "-"}},
+        MergeCase{"KeysAndButtonsKeepATakeEach",
+                  {harness::mouse_down(1, 1), harness::mouse_up(1, 1), harness::key_down(SDLK_a),
+                   harness::key_up(SDLK_a), harness::motion(2, 2)},
+                  {"d", "u", "k", "k", "m 2,2", "-"}},
+        MergeCase{"MotionThatArrivesLaterIsNotWaitedFor",
+                  {harness::motion(1, 1), std::nullopt, harness::motion(2, 2)},
+                  {"m 1,1", "m 2,2", "-"}}),
+    [](const ::testing::TestParamInfo<MergeCase>& info) { return std::string(info.param.name); });
+
+// More motion than the buffer holds (a full SDL queue and more) is taken over two frames, none lost.
+TEST_F(FrameLoop, AFullMotionBufferLeavesTheRestForTheNextTake) {
+  const int capacity = static_cast<int>(merged_motion_capacity);
+  const int queued = capacity + 40;
+  for (int i = 0; i < queued; ++i) harness::push(harness::motion(i, 1));
+  ASSERT_TRUE(take_event());
+  EXPECT_EQ(static_cast<int>(merged_motion.count), capacity);
+  EXPECT_EQ(event.motion.x, capacity - 1);
+  ASSERT_TRUE(take_event());
+  ASSERT_EQ(merged_motion.count, 40u);
+  EXPECT_EQ(merged_motion.points[0].x, capacity);
+  EXPECT_EQ(event.motion.x, queued - 1);
+  EXPECT_EQ(harness::events_taken, queued);
+}
+
+// Menus ignore motion, so a click behind a burst of it runs its action two frames on.
+TEST_F(FrameLoop, AClickBehindABurstOfMotionRunsAtOnce) {
+  for (int i = 0; i < 60; ++i) harness::push(harness::motion(away_x + i % 3, away_y));
+  harness::push(harness::mouse_down(a_x, a_y));
+  harness::push(harness::mouse_up(a_x, a_y));
+  harness::idle(1);
+  ASSERT_TRUE(harness::run_until_spent([] { run_screen(stays_on_esc); }));
+  EXPECT_EQ(ran, "A");
+  EXPECT_EQ(ran_in_frame, std::vector<int>{2});
+  EXPECT_EQ(buttons_in_every_frame(), (std::vector<std::string>{"uu", "Pu", "uu", "uu"}));
 }
 
 // The box excludes the frame's first column and row and includes its last ones.
@@ -381,6 +475,7 @@ TEST_P(FrameLoopDeathTest, EndsWithStatus1) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, FrameLoopDeathTest,
     ::testing::Values(ExitCase{"QuitRequest", {std::nullopt, quit(), std::nullopt}, -1, 0, false},
+                      ExitCase{"QuitRequestBehindMotion", {motion(away_x, away_y), motion(away_x, 1), quit(), std::nullopt}, -1, 0, false},
                       ExitCase{"QuitRequestInANestedScreen", {mouse_up(a_x, a_y), std::nullopt, quit(), std::nullopt}, -1, 0, true},
                       ExitCase{"FailedPresent", {std::nullopt, std::nullopt, std::nullopt, std::nullopt}, 2, 0, false},
                       ExitCase{"ModeSwitchAndRestoreBothRefused", {key_up(SDLK_F10), std::nullopt}, -1, 2, false}),
