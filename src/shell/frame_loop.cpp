@@ -13,19 +13,8 @@ MergedMotion merged_motion{};
 
 namespace {
 
-// Takes the event at the head of the queue into `event` when it is pointer motion. Only the
-// head is looked at: taking events by type would take motion from behind a press and reorder
-// them. Nothing is pumped here: what is merged is what the frame's poll found queued.
-bool take_queued_motion() {
-  SDL_Event head;
-  if (SDL_PeepEvents(&head, 1, SDL_PEEKEVENT, SDL_ALLEVENTS) != 1 || head.type != SDL_MOUSEMOTION) {
-    return false;
-  }
-  return SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_ALLEVENTS) == 1;
-}
-
 void note_motion() {
-  merged_motion.points[merged_motion.count] = MotionPoint{event.motion.x, event.motion.y};
+  merged_motion.points[merged_motion.count] = MotionPoint{static_cast<Uint16>(event.motion.x), static_cast<Uint16>(event.motion.y)};
   ++merged_motion.count;
 }
 
@@ -43,7 +32,8 @@ bool take_event() {
   if (event.type == SDL_MOUSEMOTION) {
     note_motion();
     // A full buffer leaves the rest queued for the next frame.
-    while (merged_motion.count < merged_motion_capacity && take_queued_motion()) {
+    while (merged_motion.count < merged_motion_capacity && platform_take_queued_motion(event)) {
+      platform_adapt_event(event);
       note_motion();
     }
   }

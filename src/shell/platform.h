@@ -12,5 +12,12 @@ void platform_sleep(Uint32 ms);
 // virtual pointer driven by relative motion; the desktop leaves events as they are.
 void platform_adapt_event(SDL_Event& event);
 
+// Takes the event at the head of the queue into `into` when it is pointer motion; false, with
+// nothing taken, when the queue is empty or its head is another kind of event. Only the head
+// is looked at: taking events by type would take motion from behind a press and reorder them.
+// The browser's queue cannot be peeked at, and the page hands over its motion once an animation
+// frame anyway: there nothing is merged.
+bool platform_take_queued_motion(SDL_Event& into);
+
 // Called after the display mode changed (fullscreen now true or false).
 void platform_display_mode(bool fullscreen);

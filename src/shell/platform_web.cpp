@@ -149,6 +149,10 @@ void platform_adapt_event(SDL_Event& event) {
   }
 }
 
+bool platform_take_queued_motion(SDL_Event&) {
+  return false;   // one event a frame, as the page delivers its motion once an animation frame
+}
+
 void platform_display_mode(bool full) {
   web_display_mode(full ? 1 : 0);
 }
