@@ -4,7 +4,7 @@
 set -uo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here" || exit 1
-jobs=$(nproc)
+jobs=${ORVANDEL_JOBS:-$(nproc)}   # parallel builds and tests
 fuzz_seconds=${ORVANDEL_FUZZ_SECONDS:-60}
 # The build folders are build-test, build-asan and build-fuzz; ORVANDEL_BUILD_PREFIX changes
 # their common start, so that two systems sharing one clone (CI's second release) keep apart.
