@@ -83,6 +83,19 @@ std::map<std::string, std::vector<double>> times;
 std::map<std::string, std::string> errors;
 int round_number = 0;
 
+// A failed run's message, empty for a good run. Google Benchmark 1.7 says so with
+// error_occurred/error_message, 1.8 and later with skipped/skip_message; the overload for the
+// members the library has is the one that compiles.
+template <typename R>
+auto run_error(const R& run, int) -> decltype(run.error_occurred, std::string()) {
+  return run.error_occurred ? (run.error_message.empty() ? "error" : run.error_message) : "";
+}
+template <typename R>
+auto run_error(const R& run, long) -> decltype(run.skipped, std::string()) {
+  return static_cast<int>(run.skipped) != 0 ? (run.skip_message.empty() ? "skipped" : run.skip_message)
+                                            : "";
+}
+
 // Keeps each run's time for the table; the library's own per-run report is left out, the
 // table says it all. (A class only because the library's reporter interface is one.)
 class RoundCollector : public benchmark::BenchmarkReporter {
@@ -93,8 +106,9 @@ class RoundCollector : public benchmark::BenchmarkReporter {
       if (run.run_type != Run::RT_Iteration) continue;
       std::vector<double>& row = times[run.run_name.str()];
       row.resize(static_cast<std::size_t>(round_number) + 1, std::nan(""));
-      if (run.error_occurred || run.iterations == 0) {
-        errors[run.run_name.str()] = run.error_message;
+      const std::string error = run_error(run, 0);
+      if (!error.empty() || run.iterations == 0) {
+        errors[run.run_name.str()] = error.empty() ? "no iterations" : error;
       } else {
         row[static_cast<std::size_t>(round_number)] =
             run.GetAdjustedRealTime() * 1e9 / benchmark::GetTimeUnitMultiplier(run.time_unit);

@@ -5,7 +5,31 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 run_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }
-mapfile -t packages < <(grep -v '^\s*\(#\|$\)' "$here/.ci/packages.txt")
+# The release's code name (bookworm, trixie, ...), which picks the per-release lines of the list.
+# shellcheck source=/dev/null
+release=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+if [ -z "$release" ]; then
+  echo "setup: cannot tell the Debian release from /etc/os-release" >&2
+  exit 1
+fi
+packages=()
+known=" "   # every release some line is tagged for
+while read -r name tags; do
+  case "$name" in '' | '#'*) continue ;; esac
+  if [ -n "$tags" ]; then
+    read -r -a for_releases <<<"${tags//[\[\],]/ }"
+    known+="${for_releases[*]} "
+    case " ${for_releases[*]} " in
+      *" $release "*) ;;
+      *) continue ;;
+    esac
+  fi
+  packages+=("$name")
+done <"$here/.ci/packages.txt"
+if [ "$known" != " " ] && [[ "$known" != *" $release "* ]]; then
+  echo "setup: .ci/packages.txt has no lines for Debian '$release' (it knows:$known); add them" >&2
+  exit 1
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -3,9 +3,12 @@
 # run in a real X window, the fuzzers, the leak check and the package install test.
 set -uo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-cd "$here"
-jobs=$(nproc)
+cd "$here" || exit 1
+jobs=${ORVANDEL_JOBS:-$(nproc)}   # parallel builds and tests
 fuzz_seconds=${ORVANDEL_FUZZ_SECONDS:-60}
+# The build folders are build-test, build-asan and build-fuzz; ORVANDEL_BUILD_PREFIX changes
+# their common start, so that two systems sharing one clone (CI's second release) keep apart.
+b=${ORVANDEL_BUILD_PREFIX:-build}
 
 "$here/scripts/setup.sh" || { echo "setup failed"; exit 1; }
 
@@ -41,12 +44,12 @@ export LSAN_OPTIONS="suppressions=$here/tests/lsan.supp:print_suppressions=0"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
 [ -f "$here/tests/lsan.supp" ] || LSAN_OPTIONS=""
 
-step "build" build build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo
-step "unit and screen tests" unit_tests build-test
-step "build with sanitizers" build build-asan -DCMAKE_BUILD_TYPE=Debug -DORVANDEL_SANITIZE=ON -DORVANDEL_BENCH=OFF
-step "tests under ASan and UBSan" unit_tests build-asan
+step "build" build "$b-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+step "unit and screen tests" unit_tests "$b-test"
+step "build with sanitizers" build "$b-asan" -DCMAKE_BUILD_TYPE=Debug -DORVANDEL_SANITIZE=ON -DORVANDEL_BENCH=OFF
+step "tests under ASan and UBSan" unit_tests "$b-asan"
 if [ -x "$here/tests/e2e/run_e2e.sh" ]; then
-  step "end-to-end in a real window" "$here/tests/e2e/run_e2e.sh" "$here/build-test"
+  step "end-to-end in a real window" "$here/tests/e2e/run_e2e.sh" "$here/$b-test"
 fi
 if [ -x "$here/tests/web/run_web.sh" ]; then
   web_build() {   # the page, as the README builds it: emscripten's cmake wrapper
@@ -58,15 +61,15 @@ if [ -x "$here/tests/web/run_web.sh" ]; then
   step "the web page in headless Chromium" "$here/tests/web/run_web.sh" "$here/build-web"
 fi
 if [ -x "$here/fuzz/run.sh" ]; then
-  step "build fuzzers" build build-fuzz -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
+  step "build fuzzers" build "$b-fuzz" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
     -DORVANDEL_FUZZ=ON -DORVANDEL_SANITIZE=ON -DORVANDEL_TESTS=OFF -DORVANDEL_BENCH=OFF
-  step "fuzzing (${fuzz_seconds} s a target)" "$here/fuzz/run.sh" "$here/build-fuzz" "$fuzz_seconds"
+  step "fuzzing (${fuzz_seconds} s a target)" "$here/fuzz/run.sh" "$here/$b-fuzz" "$fuzz_seconds"
 fi
 if [ -x "$here/tests/valgrind/run_memcheck.sh" ]; then
-  step "valgrind memcheck of a whole game" "$here/tests/valgrind/run_memcheck.sh" "$here/build-test"
+  step "valgrind memcheck of a whole game" "$here/tests/valgrind/run_memcheck.sh" "$here/$b-test"
 fi
 if [ -x "$here/packaging/test_deb.sh" ]; then
-  step "Debian package install" "$here/packaging/test_deb.sh" "$here/build-test"
+  step "Debian package install" "$here/packaging/test_deb.sh" "$here/$b-test"
 fi
 
 echo

@@ -2,6 +2,8 @@
 #include "shell/startup.h"
 
 #include <cstdlib>
+#include <cstring>
+#include <initializer_list>
 
 #include "sound/audio.h"
 
@@ -16,13 +18,39 @@ void close_media() {
   SDL_Quit();
 }
 
+// SDL 1.2 over SDL 2 fails the whole SDL_Init when no audio device comes up, where classic
+// SDL 1.2 brings up the rest and leaves the sound out. A machine without sound still gets the
+// game: everything but audio, and the sound engine then finds no device and stays silent.
+bool init_media_library() {
+  if (SDL_Init(SDL_INIT_EVERYTHING) != -1) return true;
+  SDL_Quit();
+  return SDL_Init(SDL_INIT_EVERYTHING & ~SDL_INIT_AUDIO) != -1;
+}
+
+// Video drivers that SDL falls back to when there is no graphical display: classic SDL 1.2's
+// text-mode ones, which draw the game as characters on a terminal, and SDL 2's "offscreen",
+// which the SDL 1.2 layer over SDL 2 picks and which shows nothing at all. Neither is a window,
+// so start-up fails as it does without a display. (The dummy driver, which shows nothing
+// either, is only ever chosen on purpose.)
+bool no_window_video() {
+  char name[32] = "";
+  if (SDL_VideoDriverName(name, sizeof name) == nullptr) return false;
+  for (const char* fallback : {"aalib", "caca", "offscreen"}) {
+    if (std::strcmp(name, fallback) == 0) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool init_system() {
-  if (SDL_Init(SDL_INIT_EVERYTHING) == -1) {
+  if (!init_media_library()) {
     return false;
   }
   std::atexit(close_media);
+  if (no_window_video()) {
+    return false;
+  }
   screen = SDL_SetVideoMode(window_width, window_height, window_depth, 0);
   if (screen == nullptr) {
     return false;

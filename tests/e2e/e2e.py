@@ -18,8 +18,10 @@ import time
 
 import frames
 from frames import Content
+import xsession
 from xsession import Session, wait_for
 
+HERE = os.path.dirname(os.path.abspath(__file__))
 FRAME_TIMEOUT = 5.0      # seconds a drawn frame may take to appear
 START_TIMEOUT = 15.0     # seconds for the window to appear
 EXIT_TIMEOUT = 5.0       # seconds for the process to end after an exit action
@@ -90,34 +92,49 @@ class Game:
         return "still running" if code is None else "exited with status %d" % code
 
     def track_window(self):
-        """Where the 640x480 picture is on the screen: the named window, or in full screen
-        the centre of SDL's screen-sized window (the named one stays mapped beneath)."""
+        """Where the 640x480 picture is on the screen and at what scale: the named window;
+        in classic SDL 1.2's full screen the centre of its screen-sized window (the named one
+        stays mapped beneath), unscaled; in full screen on SDL 1.2 over SDL 2 the named window
+        covers the screen and the picture is scaled to fit it, centred."""
+        self.scale = 1
         if self.fullscreen:
             fs = self.x.fullscreen_window()
             if fs is None:
                 raise Failure("no full-screen window is mapped")
             fx, fy, fw, fh = self.x.geometry(fs)
-            self.origin = (fx + (fw - frames.WIDTH) // 2, fy + (fh - frames.HEIGHT) // 2)
+            if not self.x.is_override_redirect(fs):
+                self.scale = min(fw / frames.WIDTH, fh / frames.HEIGHT)
+            shown_w, shown_h = round(frames.WIDTH * self.scale), round(frames.HEIGHT * self.scale)
+            self.origin = (fx + (fw - shown_w) // 2, fy + (fh - shown_h) // 2)
         else:
             x, y, w, h = self.x.geometry(self.window)
             self.origin = (x, y)
         return self.origin
 
     def at(self, x, y):
-        return self.origin[0] + x, self.origin[1] + y
+        if self.scale == 1:
+            return self.origin[0] + x, self.origin[1] + y
+        return (self.origin[0] + int((x + 0.5) * self.scale),
+                self.origin[1] + int((y + 0.5) * self.scale))
 
     def capture(self):
-        return self.x.capture(*self.origin)
+        if self.scale == 1:
+            return self.x.capture(*self.origin)
+        return self.x.capture_scaled(self.origin[0], self.origin[1], self.scale)
 
     def expect(self, frame, what, timeout=FRAME_TIMEOUT):
-        """Waits until the picture shows `frame` (every pixel the game is known to draw)."""
+        """Waits until the picture shows `frame` (every pixel the game is known to draw; of a
+        scaled picture, every pixel inside an area of one colour)."""
         last = [None, None]
+        scaled = self.scale != 1
+        if scaled:
+            xsession.inner_pixels(frame)   # worked out once, before the clock runs
 
         def matches():
             if not self.alive():
                 return "dead"
             cap = self.capture()
-            last[0], last[1] = cap, cap.mismatch(frame)
+            last[0], last[1] = cap, (cap.mismatch_scaled(frame) if scaled else cap.mismatch(frame))
             return last[1] is None
 
         got = wait_for(matches, timeout)
@@ -700,6 +717,24 @@ class Run:
         game.expect_exit("close request after the mouse-rate runs")
 
     def full_screen(self):
+        # A window manager of the simplest kind answers a full-screen request, as a desktop
+        # does (SDL 1.2 over SDL 2 needs one; classic SDL 1.2 maps a window of its own).
+        wm = subprocess.Popen(["/usr/bin/python3", "-B", os.path.join(HERE, "wm.py")],
+                              stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        try:
+            line = wm.stdout.readline().decode(errors="replace").strip()
+            if line != "ready":
+                raise Failure("the window manager did not start: %s" % line)
+            self.full_screen_with_wm()
+        finally:
+            wm.terminate()
+            try:
+                wm.wait(3)
+            except subprocess.TimeoutExpired:
+                wm.kill()
+                wm.wait()
+
+    def full_screen_with_wm(self):
         c = self.content
         game = self.open_title()
         game.key("F10")
@@ -707,11 +742,12 @@ class Run:
         if not wait_for(lambda: self.x.fullscreen_window() is not None, FRAME_TIMEOUT):
             raise Failure("F10: no full-screen window appeared")
         game.track_window()
-        game.expect(c.title_menu(), "title menu in full screen at %s of the screen" % (game.origin,))
+        where = "at %s of the screen, scaled %.2f times" % (game.origin, game.scale)
+        game.expect(c.title_menu(), "title menu in full screen " + where)
         game.shot("full-screen")
         game.click(*TITLE_SOUND)
         game.expect(c.title_menu(music_on=False), "full screen: a click on the sound icon")
-        self.ok("F10 switches to full screen: the picture at %s, still answering clicks" % (game.origin,))
+        self.ok("F10 switches to full screen: the picture %s, still answering clicks" % where)
 
         game.key("F10")
         game.fullscreen = False

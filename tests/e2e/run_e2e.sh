@@ -40,10 +40,14 @@ mkdir -p "$shots" || fail "cannot create $shots"
 shots=$(cd "$shots" && pwd)
 rm -f "$shots"/FAILED-*.ppm "$shots"/game-*.log   # leftovers of an earlier run
 
-# A display number that nobody uses: no socket and no lock file.
+# A display number that nobody uses: no socket, no lock file, and no abstract socket. The
+# abstract ones are shared by the whole machine, also with X servers run in another root
+# (a chroot has its own /tmp but not its own network name space); /proc/net/unix lists them.
 display=""
+abstract=$(grep -o '@/tmp/.X11-unix/X[0-9]*' /proc/net/unix 2>/dev/null)
 for n in $(seq 90 199); do
-  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
+  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ] &&
+    ! grep -qx "@/tmp/.X11-unix/X$n" <<<"$abstract"; then
     display=$n
     break
   fi

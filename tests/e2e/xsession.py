@@ -30,6 +30,38 @@ def _shift(mask):
     return s, mask
 
 
+_inner_cache = {}
+
+
+def inner_pixels(expected, spread=12):
+    """Indices of the pixels of `expected` whose 3x3 neighbourhood is known and flat."""
+    key = id(expected)
+    if key in _inner_cache and _inner_cache[key][0] is expected:
+        return _inner_cache[key][1]
+    w, h = frames.WIDTH, frames.HEIGHT
+    er, eg, eb, mask = expected.planes()
+    flat = bytearray(mask)   # 0xff where known, narrowed below
+    for plane in (er, eg, eb):
+        for y in range(h):
+            row = y * w
+            for dy in (-1, 0, 1):
+                yy = y + dy
+                if yy < 0 or yy >= h:
+                    flat[row:row + w] = bytes(w)
+                    break
+                other = yy * w
+                for dx in (-1, 0, 1):
+                    for x in range(max(0, -dx), min(w, w - dx)):
+                        i = row + x
+                        if flat[i] and (not mask[other + x + dx] or
+                                        abs(plane[other + x + dx] - plane[i]) > spread):
+                            flat[i] = 0
+            flat[row] = flat[row + w - 1] = 0
+    inner = [i for i, v in enumerate(flat) if v]
+    _inner_cache[key] = (expected, inner)
+    return inner
+
+
 class Capture:
     """One 640x480 reading of the screen as red, green and blue planes."""
 
@@ -49,6 +81,23 @@ class Capture:
         with open(path, "wb") as fh:
             fh.write(b"P6\n%d %d\n255\n" % (frames.WIDTH, frames.HEIGHT))
             fh.write(self.rgb())
+
+    def mismatch_scaled(self, expected, tolerance=40):
+        """Like mismatch, for a picture that was scaled on its way to the screen: its edges
+        blend, so only the pixels whose whole 3x3 neighbourhood is known and of one colour
+        (within a few steps) are compared, each within `tolerance` per channel."""
+        inner = inner_pixels(expected)
+        er, eg, eb, _ = expected.planes()
+        count, first = 0, None
+        for got, want in ((self.red, er), (self.green, eg), (self.blue, eb)):
+            for i in inner:
+                if abs(got[i] - want[i]) > tolerance:
+                    count += 1
+                    if first is None or i < first:
+                        first = i
+        if first is None:
+            return None
+        return count, first % frames.WIDTH, first // frames.WIDTH
 
     def mismatch(self, expected):
         """None when every known pixel of `expected` matches; else (count, first x, y)."""
@@ -94,19 +143,24 @@ class Session:
         return None
 
     def fullscreen_window(self):
-        """SDL's full-screen window: a mapped override-redirect child of the root that
-        covers the whole screen, or None."""
+        """The window that shows the game in full screen, or None: classic SDL 1.2's own
+        mapped override-redirect child of the root that covers the whole screen, or (SDL 1.2
+        over SDL 2) the named window, which the window manager put over the whole screen."""
         width, height = self.size
         for w in self.root.query_tree().children:
             try:
                 a = w.get_attributes()
                 g = w.get_geometry()
+                name = w.get_wm_name()
             except Exception:
                 continue
-            if a.override_redirect and a.map_state == X.IsViewable and \
-                    (g.width, g.height) == (width, height):
+            if a.map_state == X.IsViewable and (g.width, g.height) == (width, height) and \
+                    (a.override_redirect or name == "Orvandel"):
                 return w
         return None
+
+    def is_override_redirect(self, w):
+        return bool(w.get_attributes().override_redirect)
 
     def geometry(self, w):
         g = w.get_geometry()
@@ -124,8 +178,26 @@ class Session:
 
     def capture(self, x, y, drawable=None, visual=None):
         """The 640x480 area at (x, y) of the screen (or of `drawable`)."""
+        return Capture(*self._planes(x, y, frames.WIDTH, frames.HEIGHT, drawable, visual))
+
+    def capture_scaled(self, x, y, scale):
+        """The picture shown `scale` times as large at (x, y) of the screen, read back at
+        640x480: each picture pixel is the screen pixel under its centre."""
+        w, h = round(frames.WIDTH * scale), round(frames.HEIGHT * scale)
+        planes = self._planes(x, y, w, h)
+        cols = [min(w - 1, int((i + 0.5) * scale)) for i in range(frames.WIDTH)]
+        rows = [min(h - 1, int((j + 0.5) * scale)) for j in range(frames.HEIGHT)]
+        out = []
+        for plane in planes:
+            picked = bytearray()
+            for r in rows:
+                line = plane[r * w:(r + 1) * w]
+                picked += bytes(line[c] for c in cols)
+            out.append(bytes(picked))
+        return Capture(*out)
+
+    def _planes(self, x, y, w, h, drawable=None, visual=None):
         drawable = drawable or self.root
-        w, h = frames.WIDTH, frames.HEIGHT
         img = drawable.get_image(x, y, w, h, X.ZPixmap, 0xFFFFFFFF)
         vis = self._visual(visual or self.screen.root_visual)
         bpp = self.bpp[img.depth]
@@ -137,22 +209,22 @@ class Session:
                 byte = shift // 8 if self.lsb_first else 3 - shift // 8
                 planes.append(bytes(data[byte::4]))
             else:
-                planes.append(self._slow_plane(data, bpp, mask))
-        return Capture(*planes)
+                planes.append(self._slow_plane(data, bpp, mask, w, h))
+        return planes
 
-    def _slow_plane(self, data, bpp, mask):
+    def _slow_plane(self, data, bpp, mask, width, height):
         """Decodes any other pixel layout one pixel at a time, scaled to 8 bits."""
         shift, bits = _shift(mask)
         size = bpp // 8
         order = "little" if self.lsb_first else "big"
-        out = bytearray(frames.WIDTH * frames.HEIGHT)
-        pad = (-(frames.WIDTH * size)) % 4
-        stride = frames.WIDTH * size + pad
-        for y in range(frames.HEIGHT):
-            for x in range(frames.WIDTH):
+        out = bytearray(width * height)
+        pad = (-(width * size)) % 4
+        stride = width * size + pad
+        for y in range(height):
+            for x in range(width):
                 o = y * stride + x * size
                 v = (int.from_bytes(data[o:o + size], order) >> shift) & bits
-                out[y * frames.WIDTH + x] = v * 255 // bits if bits else 0
+                out[y * width + x] = v * 255 // bits if bits else 0
         return bytes(out)
 
     def _visual(self, visual_id):

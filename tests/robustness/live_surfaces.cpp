@@ -5,15 +5,33 @@
 // each call to the first definition it finds, and the executable comes first); each passes
 // the call on to the library's own definition, found with dlsym(RTLD_NEXT). So no link
 // option is needed, and a surface that any library makes on the game's behalf counts too.
+//
+// A surface counts from the moment one of these functions hands it out until it is freed
+// through SDL_FreeSurface. Whether a library's calls to its own functions pass through these
+// definitions differs between SDL builds (classic SDL 1.2 calls its exported functions, the
+// SDL 1.2 layer over SDL 2 calls its internal ones), so each surface is kept by its address:
+// one handed out twice (SDL_DisplayFormat's surface may be SDL_CreateRGBSurface's) counts once, and a free
+// of a surface never handed out through here (made inside a library) counts for nothing.
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <dlfcn.h>
+
+#include <unordered_set>
 
 #include "robust_fixture.h"
 
 namespace {
 
-int live = 0;
+std::unordered_set<SDL_Surface*>& live_set() {
+  static auto* set = new std::unordered_set<SDL_Surface*>;   // alive until the last free at exit
+  return *set;
+}
+
+SDL_Surface* handed_out(SDL_Surface* s) {
+  if (s != nullptr) live_set().insert(s);
+  return s;
+}
+
 int wavs = 0;
 int musics = 0;
 
@@ -26,7 +44,7 @@ Fn real(const char* name) {
 
 namespace robust {
 
-int live_surfaces() { return live; }
+int live_surfaces() { return static_cast<int>(live_set().size()); }
 int wav_decodes() { return wavs; }
 int music_decodes() { return musics; }
 
@@ -38,16 +56,20 @@ SDL_Surface* SDL_CreateRGBSurface(Uint32 flags, int width, int height, int depth
                                   Uint32 a) {
   using Fn = SDL_Surface* (*)(Uint32, int, int, int, Uint32, Uint32, Uint32, Uint32);
   static const Fn create = real<Fn>("SDL_CreateRGBSurface");
-  SDL_Surface* s = create(flags, width, height, depth, r, g, b, a);
-  if (s != nullptr) ++live;
-  return s;
+  return handed_out(create(flags, width, height, depth, r, g, b, a));
+}
+
+SDL_Surface* SDL_DisplayFormat(SDL_Surface* source) {
+  using Fn = SDL_Surface* (*)(SDL_Surface*);
+  static const Fn convert = real<Fn>("SDL_DisplayFormat");
+  return handed_out(convert(source));
 }
 
 void SDL_FreeSurface(SDL_Surface* s) {
   using Fn = void (*)(SDL_Surface*);
   static const Fn release = real<Fn>("SDL_FreeSurface");
-  // SDL ignores a release of the display surface, and frees others only at their last reference.
-  if (s != nullptr && s != SDL_GetVideoSurface() && s->refcount == 1) --live;
+  // SDL frees a surface only at its last reference.
+  if (s != nullptr && s->refcount == 1) live_set().erase(s);
   release(s);
 }
 

@@ -109,7 +109,7 @@ TEST_F(LongPlay, AThousandLevelsAndTwoHundredShowsLeaveNothingBehind) {
   EXPECT_EQ(robust::wav_decodes(), decodes_before) << "effects decoded again";
   const std::size_t heap_after = heap_in_use();
   EXPECT_LT(heap_after, heap_before + 1024 * 1024) << "heap grew from " << heap_before << " to " << heap_after;
-  EXPECT_GT(surfaces_before, 10) << "the count misses the game's own pictures";
+  EXPECT_GE(surfaces_before, 10) << "the count misses the game's own ten pictures";
 }
 
 }  // namespace

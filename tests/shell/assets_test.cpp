@@ -91,18 +91,21 @@ const SlotCase slot_cases[] = {
     {&sound, "sound.bmp", 16, 34, 0xA00000},
 };
 
+// Each file is filled with its colour but for a magenta top left pixel, which the key must hide.
 void Assets::write_all_images() const {
   for (const SlotCase& c : slot_cases) {
     const std::string name = c.file;
+    const std::uint32_t colour = c.colour;
+    const auto pixel = [colour](int x, int y) { return x == 0 && y == 0 ? 0xFF00FFu : colour; };
     if (name.size() > 4 && name.compare(name.size() - 4, 4, ".tga") == 0) {
-      data.write_tga_filled(name, c.width, c.height, c.colour);
+      data.write_tga(name, c.width, c.height, pixel);
     } else {
-      data.write_bmp_filled(name, c.width, c.height, c.colour);
+      data.write_bmp(name, c.width, c.height, pixel);
     }
   }
 }
 
-TEST_F(Assets, EachSlotHoldsItsOwnFileInTheDisplayFormatWithTheMagentaKey) {
+TEST_F(Assets, EachSlotHoldsItsOwnFileInTheDisplayFormatWithMagentaTransparent) {
   write_all_images();
   load_assets();
   for (const SlotCase& c : slot_cases) {
@@ -117,10 +120,17 @@ TEST_F(Assets, EachSlotHoldsItsOwnFileInTheDisplayFormatWithTheMagentaKey) {
     EXPECT_EQ(image->format->Gmask, screen->format->Gmask);
     EXPECT_EQ(image->format->Bmask, screen->format->Bmask);
     EXPECT_EQ(image->format->Amask, 0u) << "no image carries alpha";
-    EXPECT_EQ(image->format->colorkey, SDL_MapRGB(image->format, 255, 0, 255));
-    EXPECT_EQ(image->flags & (SDL_SRCCOLORKEY | SDL_RLEACCELOK), Uint32(SDL_SRCCOLORKEY | SDL_RLEACCELOK));
+    // Drawn over a background, the magenta pixel lets it through and the rest covers it.
+    fill_screen(background);
     draw_image(0, 0, image, screen, nullptr);
-    EXPECT_NE(image->flags & SDL_RLEACCEL, 0u) << "the first draw encodes its runs";
+    const harness::Frame shown = harness::snapshot(screen);
+    EXPECT_EQ(shown.at(0, 0), background) << "magenta is the key";
+    EXPECT_EQ(shown.at(1, 0), c.colour);
+    EXPECT_EQ(shown.at(c.width - 1, c.height - 1), c.colour);
+    // Drawn again, the same: the first draw must not have spoilt the image.
+    fill_screen(background);
+    draw_image(0, 0, image, screen, nullptr);
+    EXPECT_EQ(harness::snapshot(screen).at(0, 0), background);
   }
 }
 

@@ -35,33 +35,68 @@ TEST(StartUp, OpensTheCaptionedWindowAndTheMixer) {
   EXPECT_TRUE(sound_engine) << "the dummy audio driver is a usable device";
 }
 
-// The real game binary, started where SDL cannot come up: status 1, and not a word on
-// stdout or stderr (the game shows no message).
+// The real game binary, started where SDL cannot come up or has no window to offer: without a
+// display, SDL falls back to drivers that draw characters on a terminal (classic SDL 1.2) or
+// draw nowhere (the SDL 1.2 layer over SDL 2). Each time: status 1, and
+// not a word on stdout or stderr (the game shows no message). A text-mode driver may leave the
+// codes with which it takes over and gives back the terminal, but no picture. The time limit
+// turns a game that runs on into a failure instead of a hang.
 struct NoMediaCase {
   const char* name;
   const char* environment;
+  bool terminal_codes;   // the output may hold terminal control codes
 };
+
+// What is left of a terminal's output without its control codes and white space.
+std::string without_terminal_codes(const std::string& out) {
+  std::string text;
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(out[i]);
+    if (c == 0x1B && i + 1 < out.size()) {
+      const char kind = out[++i];
+      if (kind == '[') {   // CSI: parameters up to a final byte from @ to ~
+        while (i + 1 < out.size() && !(out[i + 1] >= '@' && out[i + 1] <= '~')) ++i;
+        ++i;
+      } else if (kind == ']') {   // OSC: up to BEL or ESC backslash
+        while (i + 1 < out.size() && out[i + 1] != '\a' && out[i + 1] != 0x1B) ++i;
+        ++i;
+        if (i < out.size() && out[i] == 0x1B) ++i;
+      } else if (kind == '(' || kind == ')') {
+        ++i;   // character set choice: one more byte
+      }
+    } else if (c > ' ' && c != 0x7F) {
+      text.push_back(static_cast<char>(c));
+    }
+  }
+  return text;
+}
 
 class StartUpFailure : public ::testing::TestWithParam<NoMediaCase> {};
 
 TEST_P(StartUpFailure, GameBinaryEndsWithStatus1AndSaysNothing) {
   harness::DataDir data;   // an empty Data, so nothing but SDL can be at fault
   const std::string output = data.root + "/output.txt";
-  const std::string command = std::string("env ") + GetParam().environment + " '" + ORVANDEL_BINARY_DIR +
-                              "/orvandel' >'" + output + "' 2>&1";
+  // A runtime folder keeps SDL 2's Wayland probe from complaining on stderr without one.
+  const std::string command = std::string("env ") + GetParam().environment + " XDG_RUNTIME_DIR='" + data.root +
+                              "' timeout 30 '" + ORVANDEL_BINARY_DIR +
+                              "/orvandel' >'" + output + "' 2>&1 </dev/null";
   const int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status)) << "raw status " << status;
-  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(WEXITSTATUS(status), 1) << "124: still running after 30 s";
   std::ifstream in(output);
   std::stringstream said;
   said << in.rdbuf();
-  EXPECT_EQ(said.str(), "");
+  EXPECT_EQ(GetParam().terminal_codes ? without_terminal_codes(said.str()) : said.str(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StartUpFailure,
-    ::testing::Values(NoMediaCase{"UnknownVideoDriver", "SDL_VIDEODRIVER=nosuchdriver"},
-                      NoMediaCase{"X11WithoutADisplay", "SDL_VIDEODRIVER=x11 DISPLAY=:4711"}),
+    ::testing::Values(NoMediaCase{"UnknownVideoDriver", "SDL_VIDEODRIVER=nosuchdriver", false},
+                      NoMediaCase{"X11WithoutADisplay", "SDL_VIDEODRIVER=x11 DISPLAY=:4711", false},
+                      NoMediaCase{"NoDisplayAndNoDriverChosen", "-u DISPLAY -u SDL_VIDEODRIVER", true},
+                      NoMediaCase{"TextModeCaca", "-u DISPLAY SDL_VIDEODRIVER=caca", true},
+                      NoMediaCase{"TextModeAalib", "-u DISPLAY SDL_VIDEODRIVER=aalib", true},
+                      NoMediaCase{"Offscreen", "-u DISPLAY SDL_VIDEODRIVER=offscreen", false}),
     [](const ::testing::TestParamInfo<NoMediaCase>& info) { return std::string(info.param.name); });
 
 // SDL comes up but refuses the 640×480×32 window: init_system reports failure (main then
