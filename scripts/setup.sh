@@ -32,7 +32,13 @@ if [ "$known" != " " ] && [[ "$known" != *" $release "* ]]; then
 fi
 missing=()
 for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" && continue
+  # Node.js from other builds than Debian's (NodeSource's nodejs, which conflicts with Debian's
+  # npm) brings its own npm: a working npm command stands for the package.
+  if [ "$p" = npm ] && type -P npm >/dev/null && npm --version >/dev/null 2>&1; then
+    continue
+  fi
+  missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
