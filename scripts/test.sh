@@ -54,11 +54,11 @@ fi
 if [ -x "$here/tests/web/run_web.sh" ]; then
   web_build() {   # the page, as the README builds it: emscripten's cmake wrapper
     command -v emcmake >/dev/null || { echo "emcmake not found: install emscripten (see .ci/packages.txt)"; return 1; }
-    emcmake cmake -S "$here" -B "$here/build-web" >"$here/build-web.configure.log" 2>&1 || { cat "$here/build-web.configure.log"; return 1; }
-    cmake --build "$here/build-web" -j"$jobs" 2>&1 | grep -E 'warning|error|Error' ; test "${PIPESTATUS[0]}" -eq 0
+    emcmake cmake -S "$here" -B "$here/$b-web" >"$here/$b-web.configure.log" 2>&1 || { cat "$here/$b-web.configure.log"; return 1; }
+    cmake --build "$here/$b-web" -j"$jobs" 2>&1 | grep -E 'warning|error|Error' ; test "${PIPESTATUS[0]}" -eq 0
   }
   step "build the web page" web_build
-  step "the web page in headless Chromium" "$here/tests/web/run_web.sh" "$here/build-web"
+  step "the web page in headless Chromium" "$here/tests/web/run_web.sh" "$here/$b-web"
 fi
 if [ -x "$here/fuzz/run.sh" ]; then
   step "build fuzzers" build "$b-fuzz" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
