@@ -22,6 +22,9 @@ bool init_system() {
   if (SDL_Init(SDL_INIT_EVERYTHING) == -1) {
     return false;
   }
+  // The game sets no SDL timer: SDL_Delay and SDL_GetTicks work without the timer subsystem,
+  // whose thread would otherwise wake about a thousand times a second for nothing.
+  SDL_QuitSubSystem(SDL_INIT_TIMER);
   std::atexit(close_media);
   screen = SDL_SetVideoMode(window_width, window_height, window_depth, 0);
   if (screen == nullptr) {
