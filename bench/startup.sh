@@ -12,7 +12,8 @@
 # Settings (environment): ORVANDEL_BENCH_BATCHES batches (5); in each, ORVANDEL_BENCH_RUNS
 # start-ups of every program (10) and one idle sample of every program on each screen,
 # ORVANDEL_BENCH_IDLE_SECONDS long (5); ORVANDEL_BENCH_CPUS, when set, pins the whole run
-# (Xvfb included) to those CPUs (taskset list, e.g. 4-7).
+# (Xvfb included) to those CPUs (taskset list, e.g. 4-7); ORVANDEL_BENCH_GAME, another game
+# binary to hold against the same floors (an older build, say).
 # The programs run under the caller's locale and SDL's dummy audio driver (a silent device that
 # still decodes and mixes the theme), one at a time and in turns, on a private Xvfb display.
 # Every figure is taken per batch (start-up: the batch's median); the summary gives the median
@@ -32,7 +33,7 @@ runs=${ORVANDEL_BENCH_RUNS:-10}
 idle_seconds=${ORVANDEL_BENCH_IDLE_SECONDS:-5}
 settle_seconds=1   # after the first frame (or after reaching the level) before sampling
 
-game=$build/orvandel
+game=${ORVANDEL_BENCH_GAME:-$build/orvandel}
 sound_floor=$build/bench/bare_sound_loop
 video_floor=$build/bench/bare_loop
 clock=$build/bench/first_pixel
@@ -193,7 +194,7 @@ idle_sample() {
 echo "Orvandel whole-process benchmark, $(date -u '+%Y-%m-%d %H:%M UTC')"
 echo "machine: $(nproc) CPUs usable ($(taskset -pc $$ | sed 's/.*: //')), $(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo)"
 echo "locale: LANG=${LANG:-} LC_ALL=${LC_ALL:-}; Xvfb :$display 1024x768x24; SDL_AUDIODRIVER=dummy"
-echo "programs: game = orvandel; sound = bare_sound_loop (SDL video + audio, SDL_mixer, theme); video = bare_loop (SDL video only)"
+echo "programs: game = $game; sound = bare_sound_loop (SDL video + audio, SDL_mixer, theme); video = bare_loop (SDL video only)"
 
 # The sample pixels of each program's title frame; these runs also warm the file cache.
 for name in "${programs[@]}"; do capture_title "$name"; done
