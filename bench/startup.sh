@@ -194,7 +194,7 @@ idle_sample() {
 echo "Orvandel whole-process benchmark, $(date -u '+%Y-%m-%d %H:%M UTC')"
 echo "machine: $(nproc) CPUs usable ($(taskset -pc $$ | sed 's/.*: //')), $(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo)"
 echo "locale: LANG=${LANG:-} LC_ALL=${LC_ALL:-}; Xvfb :$display 1024x768x24; SDL_AUDIODRIVER=dummy"
-echo "programs: game = $game; sound = bare_sound_loop (SDL video + audio, SDL_mixer, theme); video = bare_loop (SDL video only)"
+echo "programs: game = ${game#"$build"/}; sound = bare_sound_loop (SDL video + audio, SDL_mixer, theme); video = bare_loop (SDL video only)"
 
 # The sample pixels of each program's title frame; these runs also warm the file cache.
 for name in "${programs[@]}"; do capture_title "$name"; done
