@@ -11,12 +11,16 @@
 // bare_loop level   the same, over level 1's picture drawn from Data/level1.txt, with the
 //                   waiting attempt's pictures, the cursor hidden and the pointer pinned to
 //                   the start cell every frame, as the game run does while it waits.
+// bare_sound_loop title|level everything   the same, started as the game starts SDL:
+//                   SDL_Init(SDL_INIT_EVERYTHING), then the timer shut down.
 // Run it from the folder that holds Data. It runs until it is closed or killed; the quit
 // request ends it with status 1, as it ends the game.
 #include <SDL.h>
 #include <SDL_image.h>
 #if BARE_LOOP_SOUND
 #include <SDL_mixer.h>
+#else
+#define BARE_LOOP_SOUND 0
 #endif
 
 #include <cstdio>
@@ -113,12 +117,17 @@ void draw_waiting_level(const Level& level) {
 
 int main(int argc, char** argv) {
   const bool in_level = argc > 1 && std::strcmp(argv[1], "level") == 0;
-  if (argc != 2 || (!in_level && std::strcmp(argv[1], "title") != 0)) {
-    std::fprintf(stderr, "usage: %s title|level   (run from the folder that holds Data)\n", argv[0]);
+  // "everything": start SDL as the game does, every subsystem and then the timer shut down,
+  // to show what that costs against bringing up only video and sound.
+  const bool everything = argc == 3 && BARE_LOOP_SOUND && std::strcmp(argv[2], "everything") == 0;
+  if ((argc != 2 && !everything) || (!in_level && std::strcmp(argv[1], "title") != 0)) {
+    std::fprintf(stderr, "usage: %s title|level%s   (run from the folder that holds Data)\n", argv[0],
+                 BARE_LOOP_SOUND ? " [everything]" : "");
     return 2;
   }
 #if BARE_LOOP_SOUND
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO) == -1) return 1;
+  if (SDL_Init(everything ? SDL_INIT_EVERYTHING : SDL_INIT_VIDEO | SDL_INIT_AUDIO) == -1) return 1;
+  if (everything) SDL_QuitSubSystem(SDL_INIT_TIMER);
 #else
   if (SDL_Init(SDL_INIT_VIDEO) == -1) return 1;
 #endif
