@@ -40,10 +40,12 @@ mkdir -p "$shots" || fail "cannot create $shots"
 shots=$(cd "$shots" && pwd)
 rm -f "$shots"/FAILED-*.ppm "$shots"/game-*.log   # leftovers of an earlier run
 
-# A display number that nobody uses: no socket and no lock file.
+# A display number that nobody uses: no socket, no lock file, and no abstract socket (an X
+# server in a chroot has its socket file elsewhere but still holds the abstract name).
 display=""
 for n in $(seq 90 199); do
-  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
+  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ] &&
+     ! grep -q "@/tmp/.X11-unix/X$n\$" /proc/net/unix 2>/dev/null; then
     display=$n
     break
   fi
