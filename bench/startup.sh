@@ -49,7 +49,8 @@ done
 # The three programs by name: how each is started on each screen (the game reaches level 1
 # through its menus, the bare programs start there).
 programs=(game sound video)
-declare -A title_command=([game]="$game" [sound]="$sound_floor title" [video]="$video_floor title")
+declare -A title_command=([game]="$game" [sound]="$sound_floor title" [video]="$video_floor title"
+                          [everything]="$sound_floor title everything")
 declare -A level_command=([game]="$game" [sound]="$sound_floor level" [video]="$video_floor level")
 
 work=$(mktemp -d)
@@ -65,7 +66,9 @@ trap cleanup EXIT
 
 display=
 for n in $(seq 91 199); do
-  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=$n; break; fi
+  # An X server in a chroot holds the abstract name without a socket file here.
+  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ] &&
+     ! grep -q "@/tmp/.X11-unix/X$n\$" /proc/net/unix 2>/dev/null; then display=$n; break; fi
 done
 [ -n "$display" ] || { echo "no free X display number" >&2; exit 1; }
 # -noreset: without it Xvfb resets whenever its last client leaves, and a program starting
@@ -83,12 +86,12 @@ median() {   # numbers on stdin, one a line
   sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) print "nan"; else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
-# "median lowest highest" of the numbers on stdin.
+# "median lowest highest" of the numbers on stdin, each printed with the format $1 (%.3f).
 spread() {
-  sort -g | awk '{ v[NR] = $1 } END {
+  sort -g | awk -v f="${1:-%.3f}" '{ v[NR] = $1 } END {
     if (NR == 0) { print "nan nan nan"; exit }
     m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
-    print m, v[1], v[NR] }'
+    printf f " " f " " f "\n", m, v[1], v[NR] }'
 }
 
 # The CPU time of a process, all its threads, in ns: the run time the scheduler keeps per
@@ -197,7 +200,7 @@ echo "locale: LANG=${LANG:-} LC_ALL=${LC_ALL:-}; Xvfb :$display 1024x768x24; SDL
 echo "programs: game = ${game#"$build"/}; sound = bare_sound_loop (SDL video + audio, SDL_mixer, theme); video = bare_loop (SDL video only)"
 
 # The sample pixels of each program's title frame; these runs also warm the file cache.
-for name in "${programs[@]}"; do capture_title "$name"; done
+for name in "${programs[@]}" everything; do capture_title "$name"; done
 if [ "${title_pixels[game]}" != "${title_pixels[sound]}" ] || [ "${title_pixels[game]}" != "${title_pixels[video]}" ]; then
   echo "warning: the programs' title frames differ at the sample points" >&2
 fi
@@ -206,17 +209,21 @@ fi
 results=$work/results.txt
 : >"$results"
 for batch in $(seq "$batches"); do
-  # Start-ups in turns, the order rotating from run to run.
-  for name in "${programs[@]}"; do : >"$work/startup-$name.txt"; done
+  # Start-ups in turns, the order rotating from run to run; "everything" is bare_sound_loop
+  # starting SDL as the game does (every subsystem, then the timer shut down).
+  starters=(game sound video everything)
+  for name in "${starters[@]}"; do : >"$work/startup-$name.txt"; done
   for run in $(seq "$runs"); do
-    for k in 0 1 2; do
-      name=${programs[$(((run + k) % 3))]}
+    for k in 0 1 2 3; do
+      name=${starters[$(((run + k) % 4))]}
       ms=$(startup_ms "$name")
       if [ -n "$ms" ]; then echo "$ms" >>"$work/startup-$name.txt"; else echo "no title frame from $name" >&2; fi
     done
   done
   echo "startup $(median <"$work/startup-game.txt") $(median <"$work/startup-sound.txt") $(median <"$work/startup-video.txt")" |
     awk '{ printf "%s %.2f %.2f %.2f\n", $1, $2, $3, $4 }' >>"$results"
+  echo "startup-everything $(median <"$work/startup-game.txt") $(median <"$work/startup-everything.txt")" |
+    awk '{ printf "%s %.2f %.2f\n", $1, $2, $3 }' >>"$results"
   for screen in title level; do
     declare -A cpu=() rss=()
     for k in 0 1 2; do
@@ -234,12 +241,14 @@ for batch in $(seq "$batches"); do
       echo "rss-$screen ${rss[game]} ${rss[sound]} ${rss[video]}"
     } >>"$results"
   done
-  echo "batch $batch of $batches (game/sound/video): $(tail -n 9 "$results" | awk '!/^(program|xvfb)-/ { printf "%s %s/%s/%s; ", $1, $2, $3, $4 }')" >&2
+  echo "batch $batch of $batches (game/sound/video): $(tail -n 10 "$results" | awk '!/^(program|xvfb|startup)-/ { printf "%s %s/%s/%s; ", $1, $2, $3, $4 }')" >&2
 done
 
 # column 2 game, 3 sound, 4 video; "median (lowest-highest)" over the batches.
 summary() {   # summary FIGURE COLUMN
-  read -r m lo hi < <(awk -v f="$1" -v c="$2" '$1 == f { print $c }' "$results" | spread)
+  local format=%.2f
+  case $1 in rss-*) format=%.0f ;; startup*) format=%.1f ;; esac
+  read -r m lo hi < <(awk -v f="$1" -v c="$2" '$1 == f { print $c }' "$results" | spread "$format")
   printf '%s (%s-%s)' "$m" "$lo" "$hi"
 }
 ratio_spread() {   # ratio_spread FIGURE COLUMN COLUMN: the per-batch ratios' spread
@@ -260,6 +269,9 @@ for figure in startup cpu-title program-cpu-title xvfb-cpu-title cpu-level progr
   printf '%-30s %24s %24s %24s %22s %22s\n' "${labels[$figure]}" "$(summary "$figure" 2)" "$(summary "$figure" 3)" \
     "$(summary "$figure" 4)" "$sm ($slo-$shi)" "$vm ($vlo-$vhi)"
 done
+read -r m lo hi < <(ratio_spread startup-everything 2 3)
+echo "start-up of bare_sound_loop starting SDL as the game does (SDL_INIT_EVERYTHING, timer shut down):" \
+  "$(summary startup-everything 3) ms; game / it $m ($lo-$hi)"
 read -r m lo hi < <(ratio_spread startup 3 4)
 echo "what sound costs (sound / video): start-up $m ($lo-$hi)," \
   "idle CPU $(ratio_spread cpu-title 3 4 | awk '{ print $1 }') / $(ratio_spread cpu-level 3 4 | awk '{ print $1 }')," \
