@@ -1,15 +1,27 @@
-// The floor for start-up, idle CPU and memory: bare SDL calls doing what the game does in its title menu or a level.
+// The floors for start-up, idle CPU and memory: bare SDL calls doing what the game does in its title menu or a level.
 //
-// bare_loop title   opens the same window, loads the same ten images and the theme, and runs
-//                   poll one event / blit the title menu's pictures / flip / sleep 10 ms.
+// Built twice: bare_loop is video only (SDL_Init(SDL_INIT_VIDEO), not linked with SDL_mixer),
+// the floor of the whole process; bare_sound_loop also brings up the audio subsystem, opens
+// the mixer with the game's settings and plays the theme, so the two apart show what sound
+// costs, and the game is held against the second, which uses the same libraries.
+//
+// bare_loop title   opens the same window, loads the same ten images (converted and keyed as
+//                   the game does), and runs poll one event / blit the title menu's pictures
+//                   / flip / sleep 10 ms.
 // bare_loop level   the same, over level 1's picture drawn from Data/level1.txt, with the
 //                   waiting attempt's pictures, the cursor hidden and the pointer pinned to
 //                   the start cell every frame, as the game run does while it waits.
+// bare_sound_loop title|level everything   the same, started as the game starts SDL:
+//                   SDL_Init(SDL_INIT_EVERYTHING), then the timer shut down.
 // Run it from the folder that holds Data. It runs until it is closed or killed; the quit
 // request ends it with status 1, as it ends the game.
 #include <SDL.h>
 #include <SDL_image.h>
+#if BARE_LOOP_SOUND
 #include <SDL_mixer.h>
+#else
+#define BARE_LOOP_SOUND 0
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -105,21 +117,34 @@ void draw_waiting_level(const Level& level) {
 
 int main(int argc, char** argv) {
   const bool in_level = argc > 1 && std::strcmp(argv[1], "level") == 0;
-  if (argc != 2 || (!in_level && std::strcmp(argv[1], "title") != 0)) {
-    std::fprintf(stderr, "usage: bare_loop title|level   (run from the folder that holds Data)\n");
+  // "everything": start SDL as the game does, every subsystem and then the timer shut down,
+  // to show what that costs against bringing up only video and sound.
+  const bool everything = argc == 3 && BARE_LOOP_SOUND && std::strcmp(argv[2], "everything") == 0;
+  if ((argc != 2 && !everything) || (!in_level && std::strcmp(argv[1], "title") != 0)) {
+    std::fprintf(stderr, "usage: %s title|level%s   (run from the folder that holds Data)\n", argv[0],
+                 BARE_LOOP_SOUND ? " [everything]" : "");
     return 2;
   }
-  if (SDL_Init(SDL_INIT_EVERYTHING) == -1) return 1;
+#if BARE_LOOP_SOUND
+  if (SDL_Init(everything ? SDL_INIT_EVERYTHING : SDL_INIT_VIDEO | SDL_INIT_AUDIO) == -1) return 1;
+  if (everything) SDL_QuitSubSystem(SDL_INIT_TIMER);
+#else
+  if (SDL_Init(SDL_INIT_VIDEO) == -1) return 1;
+#endif
   SDL_Surface* screen = SDL_SetVideoMode(width, height, depth, 0);
   if (screen == nullptr) return 1;
   SDL_WM_SetCaption("Orvandel", nullptr);
+#if BARE_LOOP_SOUND
   // The game's mixer settings; without a device the loop runs silent, like the game.
   const bool sound = Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) == 0;
   if (sound) Mix_AllocateChannels(16);
+#endif
   for (int i = 0; i < ImageCount; ++i) images[i] = load(image_files[i]);
+#if BARE_LOOP_SOUND
   if (sound) {
     if (Mix_Music* theme = Mix_LoadMUS("Data/theme.mp3")) Mix_PlayMusic(theme, -1);
   }
+#endif
   Level level{};
   if (in_level) {
     level = make_level();

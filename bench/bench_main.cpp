@@ -159,8 +159,8 @@ std::string micros(double ns) {
 
 void print_table(int rounds) {
   std::printf("Medians of %d rounds, microseconds; ratio = game / floor, the median of the per-round ratios\n", rounds);
-  std::printf("%-44s %11s %11s %7s %15s %8s\n", "name", "game", "floor", "ratio", "rounds' range", "target");
-  int missed = 0;
+  std::printf("%-44s %11s %11s %7s %15s %13s\n", "name", "game", "floor", "ratio", "rounds' range", "target");
+  int missed = 0, met_count = 0;
   for (const Pair& pair : pairs) {
     PairResult r;
     if (!result_of(pair, r)) continue;
@@ -168,14 +168,15 @@ void print_table(int rounds) {
     if (pair.target > 0) {
       const bool met = r.ratio <= pair.target;
       missed += met ? 0 : 1;
-      std::snprintf(target, sizeof target, "%s%.2f%s", pair.target < 1 ? "<" : "<=", pair.target, met ? "" : " MISSED");
+      met_count += met ? 1 : 0;
+      std::snprintf(target, sizeof target, "%s%.2f %s", pair.target < 1 ? "<" : "<=", pair.target, met ? "met" : "MISSED");
     }
     char range[32];
     std::snprintf(range, sizeof range, "%.3f-%.3f", r.lowest, r.highest);
-    std::printf("%-44s %11s %11s %7.3f %15s %8s\n", pair.label, micros(r.game).c_str(), micros(r.floor).c_str(), r.ratio,
+    std::printf("%-44s %11s %11s %7.3f %15s %13s\n", pair.label, micros(r.game).c_str(), micros(r.floor).c_str(), r.ratio,
                 range, target);
   }
-  std::printf("%d target(s) missed\n", missed);
+  std::printf("targets: %d met, %d missed\n", met_count, missed);
 
   std::printf("\nWhat a frame is made of (each picture blitted alone; share = part / frame)\n");
   std::printf("%-44s %11s %11s %7s\n", "part", "part", "frame", "share");
@@ -229,7 +230,7 @@ int main(int argc, char** argv) {
   // the caller's own override them.
   int rounds = 25;
   std::vector<char*> args{argv[0]};
-  std::string defaults[] = {"--benchmark_min_time=0.02"};
+  std::string defaults[] = {"--benchmark_min_time=0.02", "--benchmark_filter=-^profile/"};
   for (std::string& flag : defaults) args.push_back(flag.data());
   for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], "--rounds=", 9) == 0) {

@@ -342,6 +342,19 @@ BENCHMARK(BM_mode_menu)->Name("frame/mode_menu")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_slide)->Name("frame/slide")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_game_waiting)->Name("frame/game_waiting")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_game_moving)->Name("frame/game_moving")->Unit(benchmark::kMicrosecond);
+// The same frames a fixed number of times, for instruction counts under callgrind
+// (bench/frame_instructions.sh): the difference of the two runs is what 1,000 more frames
+// cost, without the one-off work of a run (setting the screen up, SDL encoding the runs of
+// a picture at its first copy). orvandel_bench leaves them out unless they are asked for.
+#define ORVANDEL_FIXED_FRAMES(function, name)                                                      \
+  BENCHMARK(function)->Name("profile/" name "/1000")->Iterations(1000)->Unit(benchmark::kMicrosecond); \
+  BENCHMARK(function)->Name("profile/" name "/2000")->Iterations(2000)->Unit(benchmark::kMicrosecond)
+ORVANDEL_FIXED_FRAMES(BM_title_menu, "title_menu");
+ORVANDEL_FIXED_FRAMES(BM_mode_menu, "mode_menu");
+ORVANDEL_FIXED_FRAMES(BM_slide, "slide");
+ORVANDEL_FIXED_FRAMES(BM_game_waiting, "game_waiting");
+ORVANDEL_FIXED_FRAMES(BM_game_moving, "game_moving");
+
 BENCHMARK(BM_memcpy_frame)->Name("floor/memcpy_frame")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_bare_title_menu)->Name("floor/bare_title_menu")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_bare_mode_menu)->Name("floor/bare_mode_menu")->Unit(benchmark::kMicrosecond);

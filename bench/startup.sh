@@ -1,35 +1,57 @@
 #!/usr/bin/env bash
-# Whole-process benchmark under Xvfb: start-up to the first title frame, idle CPU in the title
-# menu and in a level, and peak memory, each for the game and for bench/bare_loop in the same run.
+# Whole-process benchmark under Xvfb: start-up to the first visible title frame, idle CPU in
+# the title menu and in a level, and peak memory, for the game and for two bare SDL programs
+# that do what the game does on those screens:
+#   bare_loop        video only, not linked with SDL_mixer: the floor of the whole process;
+#   bare_sound_loop  the same with SDL_mixer opened as the game opens it and the theme playing:
+#                    the same libraries as the game, which the targets compare it with.
 #
 # usage: bench/startup.sh BUILD_DIR
-#   BUILD_DIR holds orvandel, Data/ and bench/ (bare_loop, bench_launch, first_frame_shim.so).
-# Settings (environment): ORVANDEL_BENCH_RUNS paired start-ups (21), ORVANDEL_BENCH_IDLE_RUNS
-# paired idle runs per screen (5), ORVANDEL_BENCH_IDLE_SECONDS length of one idle sample (5).
-# Both programs run under the caller's locale and SDL's dummy audio driver (a silent device that
-# still decodes and mixes the theme), one at a time, on a private Xvfb display.
+#   BUILD_DIR holds orvandel, Data/ and bench/ (bare_loop, bare_sound_loop, first_pixel,
+#   bench_launch, first_frame_shim.so).
+# Settings (environment): ORVANDEL_BENCH_BATCHES batches (5); in each, ORVANDEL_BENCH_RUNS
+# start-ups of every program (10) and one idle sample of every program on each screen,
+# ORVANDEL_BENCH_IDLE_SECONDS long (5); ORVANDEL_BENCH_CPUS, when set, pins the whole run
+# (Xvfb included) to those CPUs (taskset list, e.g. 4-7); ORVANDEL_BENCH_GAME, another game
+# binary to hold against the same floors (an older build, say).
+# The programs run under the caller's locale and SDL's dummy audio driver (a silent device that
+# still decodes and mixes the theme), one at a time and in turns, on a private Xvfb display.
+# Every figure is taken per batch (start-up: the batch's median); the summary gives the median
+# of the batches and their range, and a pass or miss line for each target.
 set -euo pipefail
 
 if [ $# -ne 1 ] || [ ! -d "$1" ]; then
   echo "usage: $0 BUILD_DIR" >&2
   exit 2
 fi
+if [ -n "${ORVANDEL_BENCH_CPUS:-}" ] && [ -z "${ORVANDEL_BENCH_PINNED:-}" ]; then
+  ORVANDEL_BENCH_PINNED=1 exec taskset -c "$ORVANDEL_BENCH_CPUS" "$0" "$@"
+fi
 build=$(cd "$1" && pwd)
-runs=${ORVANDEL_BENCH_RUNS:-21}
-idle_runs=${ORVANDEL_BENCH_IDLE_RUNS:-5}
+batches=${ORVANDEL_BENCH_BATCHES:-5}
+runs=${ORVANDEL_BENCH_RUNS:-10}
 idle_seconds=${ORVANDEL_BENCH_IDLE_SECONDS:-5}
 settle_seconds=1   # after the first frame (or after reaching the level) before sampling
 
-game=$build/orvandel
-bare=$build/bench/bare_loop
+game=${ORVANDEL_BENCH_GAME:-$build/orvandel}
+sound_floor=$build/bench/bare_sound_loop
+video_floor=$build/bench/bare_loop
+clock=$build/bench/first_pixel
 launch=$build/bench/bench_launch
 shim=$build/bench/first_frame_shim.so
-for file in "$game" "$bare" "$launch" "$shim" "$build/Data/bcMenu.bmp" "$build/Data/level1.txt"; do
-  [ -e "$file" ] || { echo "missing: $file (build the game, the content and the bench first)" >&2; exit 2; }
+for file in "$game" "$sound_floor" "$video_floor" "$clock" "$launch" "$shim" "$build/Data/bcMenu.bmp" "$build/Data/level1.txt"; do
+  [ -e "$file" ] || { echo "missing: $file (build the game, the content and the bench first; first_pixel needs Xlib's headers, libx11-dev)" >&2; exit 2; }
 done
-for tool in Xvfb xdotool /usr/bin/time getconf; do
-  command -v "$tool" >/dev/null || { echo "missing tool: $tool (packages xvfb, xdotool, time)" >&2; exit 2; }
+for tool in Xvfb xdotool /usr/bin/time taskset; do
+  command -v "$tool" >/dev/null || { echo "missing tool: $tool (packages xvfb, xdotool, time, util-linux)" >&2; exit 2; }
 done
+
+# The three programs by name: how each is started on each screen (the game reaches level 1
+# through its menus, the bare programs start there).
+programs=(game sound video)
+declare -A title_command=([game]="$game" [sound]="$sound_floor title" [video]="$video_floor title"
+                          [everything]="$sound_floor title everything")
+declare -A level_command=([game]="$game" [sound]="$sound_floor level" [video]="$video_floor level")
 
 work=$(mktemp -d)
 xvfb_pid=
@@ -44,7 +66,9 @@ trap cleanup EXIT
 
 display=
 for n in $(seq 91 199); do
-  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=$n; break; fi
+  # An X server in a chroot holds the abstract name without a socket file here.
+  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ] &&
+     ! grep -q "@/tmp/.X11-unix/X$n\$" /proc/net/unix 2>/dev/null; then display=$n; break; fi
 done
 [ -n "$display" ] || { echo "no free X display number" >&2; exit 1; }
 # -noreset: without it Xvfb resets whenever its last client leaves, and a program starting
@@ -58,15 +82,22 @@ export SDL_AUDIODRIVER=dummy
 unset SDL_VIDEODRIVER
 cd "$build"   # the programs read Data relative to the working directory
 
-clock_ticks=$(getconf CLK_TCK)
-
 median() {   # numbers on stdin, one a line
   sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) print "nan"; else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
-# utime + stime of a process, all its threads, in clock ticks (the fields after "pid (comm)").
-cpu_ticks() {
-  sed 's/^.*) //' "/proc/$1/stat" | awk '{ print $12 + $13 }'
+# "median lowest highest" of the numbers on stdin, each printed with the format $1 (%.3f).
+spread() {
+  sort -g | awk -v f="${1:-%.3f}" '{ v[NR] = $1 } END {
+    if (NR == 0) { print "nan nan nan"; exit }
+    m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+    printf f " " f " " f "\n", m, v[1], v[NR] }'
+}
+
+# The CPU time of a process, all its threads, in ns: the run time the scheduler keeps per
+# thread (schedstat's first field), far finer than stat's clock ticks.
+cpu_ns() {
+  cat "/proc/$1"/task/*/schedstat 2>/dev/null | awk '{ sum += $1 } END { printf "%.0f\n", sum }'
 }
 
 now_ns() { date +%s%N; }
@@ -79,14 +110,20 @@ children_of() {
   done | awk -v parent="$1" '$2 == parent { print $1 }'
 }
 
-# One start-up, the program ending itself right after its first frame; prints the ms from
-# its exec to that frame, or nothing when it showed none.
-first_frame_ms() {
-  local log=$work/first-frame.log
-  rm -f "$log"
-  ORVANDEL_BENCH_LOG=$log ORVANDEL_BENCH_EXIT_AT_FIRST_FRAME=1 LD_PRELOAD=$shim \
-    timeout 20 "$launch" "$@" >/dev/null 2>&1 || true
-  if [ -s "$log" ]; then awk '{ printf "%.3f\n", $2 / 1e6 }' "$log"; fi
+# The title frame's pixels at first_pixel's sample points, once a program has settled.
+declare -A title_pixels
+capture_title() {
+  local name=$1
+  # shellcheck disable=SC2086  # the command holds the program and its argument
+  title_pixels[$name]=$("$clock" capture ${title_command[$name]} 2>/dev/null) || true
+  [ -n "${title_pixels[$name]}" ] || { echo "$name showed no title frame" >&2; exit 1; }
+}
+
+# One start-up: ms from the program's exec to its title frame on the screen, or nothing.
+startup_ms() {
+  local name=$1
+  # shellcheck disable=SC2086
+  timeout 30 "$clock" measure "${title_pixels[$name]}" ${title_command[$name]} 2>/dev/null || true
 }
 
 # Waits for the shim's first-frame line and prints the pid it names.
@@ -118,15 +155,16 @@ enter_level() {
   [ "$(xdotool getmouselocation | cut -d' ' -f1,2)" != "$before" ]
 }
 
-# One idle sample: starts the program, waits for its first frame (and leads the game into
-# the level when asked), then measures CPU over idle_seconds; prints
+# One idle sample of a program on a screen (title or level): starts it, waits for its first
+# frame (and leads the game into the level), then measures CPU over idle_seconds; prints
 # "program%  xvfb%  peak_rss_kB", the CPU as % of one core.
 idle_sample() {
-  local screen=$1
-  shift
-  local log=$work/idle.log times=$work/time.txt
+  local name=$1 screen=$2
+  local log=$work/idle.log times=$work/time.txt command
+  if [ "$screen" = level ]; then command=${level_command[$name]}; else command=${title_command[$name]}; fi
   rm -f "$log" "$times"
-  ORVANDEL_BENCH_LOG=$log LD_PRELOAD=$shim /usr/bin/time -v -o "$times" "$launch" "$@" >/dev/null 2>&1 &
+  # shellcheck disable=SC2086
+  ORVANDEL_BENCH_LOG=$log LD_PRELOAD=$shim /usr/bin/time -v -o "$times" "$launch" $command >/dev/null 2>&1 &
   local time_pid=$!
   local pid
   if ! pid=$(wait_first_frame "$log"); then
@@ -134,87 +172,125 @@ idle_sample() {
     local child
     for child in $(children_of "$time_pid"); do kill -TERM "$child" 2>/dev/null || true; done
     wait "$time_pid" 2>/dev/null || true
-    echo "no first frame from $*" >&2
+    echo "no first frame from $command" >&2
     echo "nan nan nan"
     return 0
   fi
   running_pid=$pid
-  if [ "$screen" = game-level ] && ! enter_level; then
+  if [ "$name" = game ] && [ "$screen" = level ] && ! enter_level; then
     echo "the game did not reach level 1" >&2
   fi
   sleep "$settle_seconds"
   local p0 x0 t0 p1 x1 t1
-  p0=$(cpu_ticks "$pid"); x0=$(cpu_ticks "$xvfb_pid"); t0=$(now_ns)
+  p0=$(cpu_ns "$pid"); x0=$(cpu_ns "$xvfb_pid"); t0=$(now_ns)
   sleep "$idle_seconds"
-  p1=$(cpu_ticks "$pid"); x1=$(cpu_ticks "$xvfb_pid"); t1=$(now_ns)
+  p1=$(cpu_ns "$pid"); x1=$(cpu_ns "$xvfb_pid"); t1=$(now_ns)
   kill -TERM "$pid" 2>/dev/null || true
   wait "$time_pid" 2>/dev/null || true
   running_pid=
   local rss
   rss=$(awk -F': ' '/Maximum resident set size/ { print $2 }' "$times")
-  awk -v p=$((p1 - p0)) -v x=$((x1 - x0)) -v t=$((t1 - t0)) -v hz="$clock_ticks" -v rss="$rss" \
-    'BEGIN { s = t / 1e9; printf "%.2f %.2f %s\n", 100 * p / hz / s, 100 * x / hz / s, rss }'
+  awk -v p=$((p1 - p0)) -v x=$((x1 - x0)) -v t=$((t1 - t0)) -v rss="$rss" \
+    'BEGIN { printf "%.3f %.3f %s\n", 100 * p / t, 100 * x / t, rss }'
 }
 
 echo "Orvandel whole-process benchmark, $(date -u '+%Y-%m-%d %H:%M UTC')"
-echo "machine: $(nproc) CPUs, $(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo)"
+echo "machine: $(nproc) CPUs usable ($(taskset -pc $$ | sed 's/.*: //')), $(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo)"
 echo "locale: LANG=${LANG:-} LC_ALL=${LC_ALL:-}; Xvfb :$display 1024x768x24; SDL_AUDIODRIVER=dummy"
+echo "programs: game = ${game#"$build"/}; sound = bare_sound_loop (SDL video + audio, SDL_mixer, theme); video = bare_loop (SDL video only)"
 
-# Start-up: one unmeasured pair warms the file cache, then pairs in alternating order.
-first_frame_ms "$game" >/dev/null || true
-first_frame_ms "$bare" title >/dev/null || true
-: >"$work/startup.txt"
-for i in $(seq "$runs"); do
-  if [ $((i % 2)) -eq 1 ]; then
-    g=$(first_frame_ms "$game"); b=$(first_frame_ms "$bare" title)
-  else
-    b=$(first_frame_ms "$bare" title); g=$(first_frame_ms "$game")
-  fi
-  if [ -n "$g" ] && [ -n "$b" ]; then echo "$g $b" >>"$work/startup.txt"; fi
+# The sample pixels of each program's title frame; these runs also warm the file cache.
+for name in "${programs[@]}" everything; do capture_title "$name"; done
+if [ "${title_pixels[game]}" != "${title_pixels[sound]}" ] || [ "${title_pixels[game]}" != "${title_pixels[video]}" ]; then
+  echo "warning: the programs' title frames differ at the sample points" >&2
+fi
+
+# Per batch, one line a figure: "figure game sound video".
+results=$work/results.txt
+: >"$results"
+for batch in $(seq "$batches"); do
+  # Start-ups in turns, the order rotating from run to run; "everything" is bare_sound_loop
+  # starting SDL as the game does (every subsystem, then the timer shut down).
+  starters=(game sound video everything)
+  for name in "${starters[@]}"; do : >"$work/startup-$name.txt"; done
+  for run in $(seq "$runs"); do
+    for k in 0 1 2 3; do
+      name=${starters[$(((run + k) % 4))]}
+      ms=$(startup_ms "$name")
+      if [ -n "$ms" ]; then echo "$ms" >>"$work/startup-$name.txt"; else echo "no title frame from $name" >&2; fi
+    done
+  done
+  echo "startup $(median <"$work/startup-game.txt") $(median <"$work/startup-sound.txt") $(median <"$work/startup-video.txt")" |
+    awk '{ printf "%s %.2f %.2f %.2f\n", $1, $2, $3, $4 }' >>"$results"
+  echo "startup-everything $(median <"$work/startup-game.txt") $(median <"$work/startup-everything.txt")" |
+    awk '{ printf "%s %.2f %.2f\n", $1, $2, $3 }' >>"$results"
+  for screen in title level; do
+    declare -A cpu=() rss=()
+    for k in 0 1 2; do
+      name=${programs[$(((batch + k) % 3))]}
+      read -r program_cpu xvfb_cpu peak < <(idle_sample "$name" "$screen")
+      cpu[$name]=$(awk -v p="$program_cpu" -v x="$xvfb_cpu" 'BEGIN { printf "%.3f", p + x }')
+      cpu[$name.program]=$program_cpu
+      cpu[$name.xvfb]=$xvfb_cpu
+      rss[$name]=$peak
+    done
+    {
+      echo "cpu-$screen ${cpu[game]} ${cpu[sound]} ${cpu[video]}"
+      echo "program-cpu-$screen ${cpu[game.program]} ${cpu[sound.program]} ${cpu[video.program]}"
+      echo "xvfb-cpu-$screen ${cpu[game.xvfb]} ${cpu[sound.xvfb]} ${cpu[video.xvfb]}"
+      echo "rss-$screen ${rss[game]} ${rss[sound]} ${rss[video]}"
+    } >>"$results"
+  done
+  echo "batch $batch of $batches (game/sound/video): $(tail -n 10 "$results" | awk '!/^(program|xvfb|startup)-/ { printf "%s %s/%s/%s; ", $1, $2, $3, $4 }')" >&2
 done
-pairs=$(wc -l <"$work/startup.txt")
-g_ms=$(awk '{ print $1 }' "$work/startup.txt" | median)
-b_ms=$(awk '{ print $2 }' "$work/startup.txt" | median)
-pair_ratio=$(awk '{ print $1 / $2 }' "$work/startup.txt" | median)
 
-# Idle: paired samples in the title menu and in level 1, again in alternating order.
-: >"$work/idle-title.txt"
-: >"$work/idle-level.txt"
-for i in $(seq "$idle_runs"); do
-  if [ $((i % 2)) -eq 1 ]; then
-    g=$(idle_sample game-title "$game"); b=$(idle_sample bare "$bare" title)
-  else
-    b=$(idle_sample bare "$bare" title); g=$(idle_sample game-title "$game")
-  fi
-  echo "$g $b" >>"$work/idle-title.txt"
-  if [ $((i % 2)) -eq 1 ]; then
-    g=$(idle_sample game-level "$game"); b=$(idle_sample bare "$bare" level)
-  else
-    b=$(idle_sample bare "$bare" level); g=$(idle_sample game-level "$game")
-  fi
-  echo "$g $b" >>"$work/idle-level.txt"
-done
-
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.3f", a / b; else print "nan" }'; }
-verdict() { awk -v r="$1" -v t="$2" 'BEGIN { print (r != "nan" && r <= t) ? "ok" : "MISSED" }'; }
+# column 2 game, 3 sound, 4 video; "median (lowest-highest)" over the batches.
+summary() {   # summary FIGURE COLUMN
+  local format=%.2f
+  case $1 in rss-*) format=%.0f ;; startup*) format=%.1f ;; esac
+  read -r m lo hi < <(awk -v f="$1" -v c="$2" '$1 == f { print $c }' "$results" | spread "$format")
+  printf '%s (%s-%s)' "$m" "$lo" "$hi"
+}
+ratio_spread() {   # ratio_spread FIGURE COLUMN COLUMN: the per-batch ratios' spread
+  awk -v f="$1" -v a="$2" -v b="$3" '$1 == f && $b > 0 { printf "%.3f\n", $a / $b }' "$results" | spread
+}
 
 echo
-printf '%-34s %12s %12s %8s %8s\n' "name" "game" "bare" "ratio" "target"
-r=$(ratio "$g_ms" "$b_ms")
-printf '%-34s %12s %12s %8s %8s %s\n' "start-up to 1st title frame, ms" "$g_ms" "$b_ms" "$r" "<=1.30" "$(verdict "$r" 1.30)"
-printf '%-34s %12s %12s %8s\n' "  (median of the $pairs paired ratios)" "" "" "$pair_ratio"
-for screen in title level; do
-  f=$work/idle-$screen.txt
-  # Columns: game% xvfb% rss  bare% xvfb% rss
-  gp=$(awk '{ print $1 }' "$f" | median); gx=$(awk '{ print $2 }' "$f" | median)
-  bp=$(awk '{ print $4 }' "$f" | median); bx=$(awk '{ print $5 }' "$f" | median)
-  gt=$(awk '{ print $1 + $2 }' "$f" | median); bt=$(awk '{ print $4 + $5 }' "$f" | median)
-  gr=$(awk '{ print $3 }' "$f" | median); br=$(awk '{ print $6 }' "$f" | median)
-  r=$(ratio "$gt" "$bt")
-  printf '%-34s %12s %12s %8s %8s %s\n' "idle CPU in $screen, % core (+Xvfb)" "$gt" "$bt" "$r" "<=1.10" "$(verdict "$r" 1.10)"
-  printf '%-34s %12s %12s\n' "  program / Xvfb" "$gp / $gx" "$bp / $bx"
-  r=$(ratio "$gr" "$br")
-  printf '%-34s %12s %12s %8s %8s %s\n' "peak RSS in $screen, kB" "$gr" "$br" "$r" "<=1.15" "$(verdict "$r" 1.15)"
+echo "Medians of $batches batches (the batches' range in brackets); start-up: each batch's median of $runs runs;"
+echo "idle CPU: % of one core over ${idle_seconds} s, the program and Xvfb; memory: peak RSS, kB"
+printf '%-30s %24s %24s %24s %22s %22s\n' "figure" "game" "sound: bare + mixer" "video: bare floor" "game / sound" "game / video"
+declare -A labels=([startup]="start-up to title frame, ms" [cpu-title]="idle CPU, title menu" [cpu-level]="idle CPU, level 1"
+                   [program-cpu-title]="  of it the program" [program-cpu-level]="  of it the program"
+                   [xvfb-cpu-title]="  of it Xvfb" [xvfb-cpu-level]="  of it Xvfb"
+                   [rss-title]="peak RSS, title menu" [rss-level]="peak RSS, level 1")
+for figure in startup cpu-title program-cpu-title xvfb-cpu-title cpu-level program-cpu-level xvfb-cpu-level rss-title rss-level; do
+  read -r sm slo shi < <(ratio_spread "$figure" 2 3)
+  read -r vm vlo vhi < <(ratio_spread "$figure" 2 4)
+  printf '%-30s %24s %24s %24s %22s %22s\n' "${labels[$figure]}" "$(summary "$figure" 2)" "$(summary "$figure" 3)" \
+    "$(summary "$figure" 4)" "$sm ($slo-$shi)" "$vm ($vlo-$vhi)"
 done
+read -r m lo hi < <(ratio_spread startup-everything 2 3)
+echo "start-up of bare_sound_loop starting SDL as the game does (SDL_INIT_EVERYTHING, timer shut down):" \
+  "$(summary startup-everything 3) ms; game / it $m ($lo-$hi)"
+read -r m lo hi < <(ratio_spread startup 3 4)
+echo "what sound costs (sound / video): start-up $m ($lo-$hi)," \
+  "idle CPU $(ratio_spread cpu-title 3 4 | awk '{ print $1 }') / $(ratio_spread cpu-level 3 4 | awk '{ print $1 }')," \
+  "memory $(ratio_spread rss-title 3 4 | awk '{ print $1 }') / $(ratio_spread rss-level 3 4 | awk '{ print $1 }') (title / level)"
+
+# The targets: the game against the bare program with the same libraries and theme, on the
+# median of the batches' ratios.
 echo
-echo "start-up: $pairs paired runs; idle: $idle_runs paired runs of ${idle_seconds} s per screen; medians"
+missed=0
+target() {   # target LABEL FIGURE LIMIT
+  local m lo hi verdict
+  read -r m lo hi < <(ratio_spread "$2" 2 3)
+  verdict=$(awk -v r="$m" -v t="$3" 'BEGIN { print (r != "nan" && r <= t) ? "pass" : "MISS" }')
+  [ "$verdict" = pass ] || missed=$((missed + 1))
+  printf '%-4s %-44s %6s  (batches %s-%s)  target <= %s\n' "$verdict" "$1 / bare with sound" "$m" "$lo" "$hi" "$3"
+}
+target "start-up to the title frame" startup 1.15
+target "idle CPU, title menu" cpu-title 1.10
+target "idle CPU, level 1" cpu-level 1.10
+target "peak memory, title menu" rss-title 1.05
+target "peak memory, level 1" rss-level 1.05
+echo "$missed target(s) missed"

@@ -47,6 +47,9 @@ bool init_system() {
   if (!init_media_library()) {
     return false;
   }
+  // The game sets no SDL timer: SDL_Delay and SDL_GetTicks work without the timer subsystem,
+  // whose thread would otherwise wake about a thousand times a second for nothing.
+  SDL_QuitSubSystem(SDL_INIT_TIMER);
   std::atexit(close_media);
   if (no_window_video()) {
     return false;

@@ -1,7 +1,10 @@
 // Start-up: the window and its caption, the two ways start-up fails, and a game without Data.
+#include <SDL_mixer.h>
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,7 +17,19 @@
 #include "shell/startup.h"
 #include "sound/audio.h"
 
+// The test binaries take SDL_Delay over; this is SDL's own.
+extern "C" void __real_SDL_Delay(Uint32 ms);
+
 namespace {
+
+int thread_count() {
+  int n = 0;
+  if (DIR* tasks = opendir("/proc/self/task")) {
+    while (const dirent* entry = readdir(tasks)) n += entry->d_name[0] != '.' ? 1 : 0;
+    closedir(tasks);
+  }
+  return n;
+}
 
 TEST(StartUp, OpensTheCaptionedWindowAndTheMixer) {
   harness::DataDir data;
@@ -116,6 +131,42 @@ TEST(StartUpDeathTest, RefusedWindowStopsStartUp) {
         harness::end_child(up ? 0 : 1);
       },
       ::testing::ExitedWithCode(1), "");
+}
+
+// Start-up keeps no thread the game does not use: after init_system the process runs as many
+// threads as one that brings up only video and sound and opens the same mixer. Delays still
+// wait and the clock still runs without SDL's timer subsystem.
+TEST(StartUpDeathTest, KeepsOnlyTheThreadsOfVideoAndSoundAndDelaysStillWait) {
+  EXPECT_EXIT(
+      {
+        harness::DataDir data;
+        ASSERT_TRUE(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO) == 0) << SDL_GetError();
+        ASSERT_NE(SDL_SetVideoMode(640, 480, 32, 0), nullptr);
+        ASSERT_EQ(Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024), 0) << Mix_GetError();
+        const int video_and_sound = thread_count();
+        Mix_CloseAudio();
+        SDL_Quit();
+
+        harness::start_game_display();
+        EXPECT_TRUE(sound_engine);
+        EXPECT_NE(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+        EXPECT_NE(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+        EXPECT_EQ(SDL_WasInit(SDL_INIT_TIMER), 0u);
+        EXPECT_EQ(thread_count(), video_and_sound);
+
+        constexpr Uint32 delay_ms = 40;
+        const auto wall_before = std::chrono::steady_clock::now();
+        const Uint32 ticks_before = SDL_GetTicks();
+        __real_SDL_Delay(delay_ms);
+        const Uint32 ticks = SDL_GetTicks() - ticks_before;
+        const auto wall = std::chrono::steady_clock::now() - wall_before;
+        EXPECT_GE(wall, std::chrono::milliseconds(delay_ms)) << "SDL_Delay sleeps";
+        EXPECT_GE(ticks, delay_ms) << "SDL_GetTicks counts the sleep";
+        EXPECT_LE(ticks, std::chrono::duration_cast<std::chrono::milliseconds>(wall).count() + 1)
+            << "and no more than the time that passed";
+        harness::end_child(0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 // Without any image the game still starts and its title menu runs frame after frame.
