@@ -41,7 +41,7 @@ std::uint32_t pack(std::uint32_t rgb, std::uint32_t red_mask, std::uint32_t gree
     int shift = 0;
     while (((mask >> shift) & 1u) == 0) ++shift;
     int bits = 0;
-    while (((mask >> (shift + bits)) & 1u) != 0) ++bits;
+    while (shift + bits < 32 && ((mask >> (shift + bits)) & 1u) != 0) ++bits;
     return ((value8 >> (8 - bits)) << shift) & mask;
   };
   return place(component(rgb, 16), red_mask) | place(component(rgb, 8), green_mask) | place(component(rgb, 0), blue_mask);
