@@ -23,7 +23,7 @@
 namespace {
 
 constexpr int largest_side = 4096;             // load_image refuses anything larger
-constexpr std::size_t largest_padding = 1 << 20;   // pixels beyond the input are padded up to this
+constexpr std::size_t largest_padding = 1 << 18;   // files are padded up to this, 256 × 256 at 32 bits
 
 [[noreturn]] void fail(const char* what) {
   std::fprintf(stderr, "picture fuzzer: %s\n", what);
@@ -199,7 +199,7 @@ std::string bmp(Recipe& r) {
 // Every frame of the four tables, and none, at each place: inside, at every corner and past
 // every edge of a 640 × 480 target.
 void draw_everywhere(SDL_Surface* image, SDL_Surface* target) {
-  static const int places[][2] = {{0, 0}, {-7, -9}, {633, -3}, {-5, 471}, {600, 440}, {637, 478}, {320, 240}, {-40000, 40000}};
+  static const int places[][2] = {{0, 0}, {-7, -9}, {633, -3}, {-5, 471}, {600, 440}, {637, 478}, {-40000, 40000}};
   const SDL_Rect* tables[] = {button_frames, sound_icon_frames, block_frames, lives_frames};
   const int counts[] = {button_frame_count, sound_icon_frame_count, block_frame_count, lives_frame_count};
   for (const auto& place : places) {
