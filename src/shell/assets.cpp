@@ -68,8 +68,12 @@ constexpr std::int64_t max_image_side = 4096;
 constexpr std::uint64_t bmp_file_header = 14;
 constexpr std::uint32_t os2_info_header = 12;      // 16-bit width and height
 constexpr std::uint64_t windows_info_header = 40;  // what the library reads of every other form
+constexpr std::uint32_t bmp_uncompressed = 0;
+constexpr std::uint32_t bmp_run_length_8 = 1;
+constexpr std::uint32_t bmp_run_length_4 = 2;
 constexpr std::uint32_t bmp_bitfields = 3;         // compression whose colour masks follow those 40 bytes
 constexpr std::uint64_t bmp_mask_bytes = 12;
+constexpr std::uint64_t bmp_alpha_mask_bytes = 4;  // a fourth mask the library reads for 32 bits
 constexpr std::uint64_t tga_header = 18;
 constexpr unsigned tga_colour_mapped = 1;   // the uncompressed kinds, whose size follows from the header
 constexpr unsigned tga_true_colour = 2;
@@ -84,6 +88,18 @@ constexpr unsigned tga_packet_count = 0x7F;     // pixels in the packet, less on
 // 257 gave a 1-bit picture without a palette, whose conversion read from address 0.
 bool is_bmp_depth(std::uint32_t bits) {
   return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
+}
+
+// The compressions the image library reads, each with the depths it is made for. With any
+// other pair the library builds its picture from colour masks it never set.
+bool is_bmp_compression(std::uint32_t compression, std::uint32_t bits) {
+  switch (compression) {
+    case bmp_uncompressed: return true;
+    case bmp_run_length_8: return bits == 8;
+    case bmp_run_length_4: return bits == 4;
+    case bmp_bitfields: return bits == 16 || bits == 32;
+    default: return false;
+  }
 }
 
 std::uint32_t little_endian(const unsigned char* bytes, int count) {
@@ -202,10 +218,16 @@ bool file_fits(int fd, const char* path) {
       width = static_cast<std::int32_t>(little_endian(head + 18, 4));
       height = static_cast<std::int32_t>(little_endian(head + 22, 4));
       height = height < 0 ? -height : height;   // a negative height stores the rows top first
-      if (!is_bmp_depth(little_endian(head + 28, 2))) {
+      const std::uint32_t bits = little_endian(head + 28, 2);
+      const std::uint32_t compression = little_endian(head + 30, 4);
+      if (!is_bmp_depth(bits) || !is_bmp_compression(compression, bits)) {
         return false;
       }
-      info_read = windows_info_header + (little_endian(head + 30, 4) == bmp_bitfields ? bmp_mask_bytes : 0);
+      if (compression == bmp_bitfields) {
+        info_read = windows_info_header + bmp_mask_bytes + (bits == 32 ? bmp_alpha_mask_bytes : 0);
+      } else {
+        info_read = windows_info_header;
+      }
     }
     if (size < bmp_file_header + (info_size > info_read ? info_size : info_read)) {
       return false;
@@ -217,8 +239,9 @@ bool file_fits(int fd, const char* path) {
 // Checks a file before the image library reads it, the way the library will read it: as TGA
 // when its name ends in ".tga" (TGA has no signature), else as BMP when it starts with "BM".
 // True when its header is whole, claims a size of 1 to max_image_side on each axis and, for a
-// BMP, a bit depth that BMP has; for a TGA, its ID field, colour map and pixels (walked packet
-// by packet when run-length encoded) within the file. Only a regular file passes (a pipe
+// BMP, a bit depth and a compression that go together; for a TGA, its ID field, colour map
+// and pixels (walked packet by packet when run-length encoded) within the file. Only a
+// regular file passes (a pipe
 // would keep the open waiting), and no other format: the game's pictures are BMP and TGA,
 // and only their headers and a TGA's extent are checked here. A whole file also keeps the
 // library from reading past a short file's end into values it never set.

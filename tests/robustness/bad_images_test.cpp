@@ -3,8 +3,10 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -141,6 +143,24 @@ std::string with_colour_map_past_its_end(int type) {
   return b + std::string(4 + 12, '\x01');
 }
 
+// A BMP of the given depth and compression, its header otherwise whole and its pixels there.
+std::string with_compression(int bits, std::uint32_t compression) {
+  std::string b = with_tail(robust::bmp_header(4, 4, bits), 4 * 4 * 4 + 16);
+  for (int i = 0; i < 4; ++i) b[30 + i] = static_cast<char>((compression >> (8 * i)) & 0xFF);
+  return b;
+}
+
+// A file the picture fuzzer found, kept as it was in tests/robustness/findings.
+std::function<void(const harness::DataDir&, const std::string&)> finding(const char* file) {
+  return [file](const harness::DataDir& data, const std::string& name) {
+    std::ifstream in(std::string(ORVANDEL_SOURCE_DIR) + "/tests/robustness/findings/" + file, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    ASSERT_FALSE(content.str().empty()) << "no finding " << file;
+    data.write(name, content.str());
+  };
+}
+
 const std::vector<ImageCase> image_cases = {
     {"ZeroByteBmp", false, bytes(""), Outcome::Refused},
     {"ZeroByteTga", true, bytes(""), Outcome::Refused},
@@ -189,6 +209,17 @@ const std::vector<ImageCase> image_cases = {
      Outcome::Refused},
     {"MappedTgaWithColourMapPastItsEnd", true, bytes(with_colour_map_past_its_end(1)), Outcome::Refused},
     {"RunLengthMappedTgaWithColourMapPastItsEnd", true, bytes(with_colour_map_past_its_end(9)), Outcome::Refused},
+    // A compression the image library does not read, or one made for another depth: the
+    // library built the picture from colour masks it never set.
+    {"FoundBmpOf16BitsInCompression4", false, finding("bmp_16_bits_compression_4.bmp"), Outcome::Refused},
+    {"FoundBmpOf16BitsInCompression255", false, finding("bmp_16_bits_compression_255.bmp"),
+     Outcome::Refused},
+    {"BmpOf32BitsInRunLength8", false, bytes(with_compression(32, 1)), Outcome::Refused},
+    {"BmpOf16BitsInRunLength4", false, bytes(with_compression(16, 2)), Outcome::Refused},
+    {"BmpOf24BitsInBitfields", false, bytes(with_compression(24, 3)), Outcome::Refused},
+    {"BmpOf24BitsInCompression5", false, bytes(with_compression(24, 5)), Outcome::Refused},
+    // Three colour masks and nothing after: the library reads a fourth for 32 bits.
+    {"BmpOf32BitsEndingAfterThreeMasks", false, bytes(with_compression(32, 3).substr(0, 54 + 12)), Outcome::Refused},
     {"DirectoryAsBmp", false, make_folder, Outcome::Refused},
     {"DirectoryAsTga", true, make_folder, Outcome::Refused},
     // A pipe nobody writes to: opening it as a file would wait for ever.
