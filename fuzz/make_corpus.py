@@ -50,3 +50,60 @@ write(image_dir, "os2.bmp", bmp(2, 1, 24, magenta + grey + b"\0\0", info=12))
 write(image_dir, "true24.tga", tga(2, 2, 2, 24, magenta + red + grey + magenta))
 write(image_dir, "rle24.tga", tga(10, 4, 2, 24, b"\x83" + grey + b"\x01" + red + magenta + b"\x81" + grey))
 write(image_dir, "mapped.tga", tga(1, 2, 2, 8, b"\x00\x01\x01\x00", colour_map=magenta + grey, map_bits=24))
+
+# The picture fuzzer reads a recipe (see picture_fuzzer.cpp): a first byte of 0 builds a TGA
+# from the header fields that follow, 1 a BMP; 2 and 3 take the rest as a .tga or .bmp file
+# as it stands, which keeps bad files found before among the seeds.
+picture_dir = os.path.join(here, "corpus", "picture")
+os.makedirs(picture_dir, exist_ok=True)
+body = bytes((i * 37 + 11) % 256 for i in range(600))
+
+tga_types = {"mapped": 0, "true": 1, "grey": 2, "rle_mapped": 3, "rle_true": 4, "rle_grey": 5}
+tga_depths = {8: 0, 15: 1, 16: 2, 24: 3, 32: 4}
+for name, depth, descriptor in [("mapped", 8, 0x20), ("true", 24, 0x20), ("true", 32, 0x08), ("true", 16, 0x00),
+                                ("true", 15, 0x20), ("grey", 8, 0x00), ("rle_mapped", 8, 0x20),
+                                ("rle_true", 24, 0x00), ("rle_true", 32, 0x28), ("rle_true", 16, 0x20),
+                                ("rle_grey", 8, 0x20)]:
+    # type, depth, width 5, height 3, descriptor, no ID, the map (8 entries for mapped kinds),
+    # 24-bit map entries, no cut, packets that end at the picture's end, then the body.
+    recipe = bytes([0, tga_types[name], tga_depths[depth], 4, 2, descriptor, 0, 8, 0, 0, 0]) + body
+    write(picture_dir, "tga_%s_%d.bin" % (name, depth), recipe)
+# A wide run-length picture, and one cut short by 7 bytes.
+write(picture_dir, "tga_rle_wide.bin", bytes([0, 4, 3, 0x80 | 29, 3, 0x20, 2, 0, 0, 0, 0]) + body)
+write(picture_dir, "tga_rle_cut.bin", bytes([0, 4, 3, 9, 9, 0x20, 0, 0, 0, 0xC7, 0]) + body)
+
+bmp_infos = {40: 0, 12: 1, 108: 2, 124: 3}
+bmp_depths = {1: 0, 4: 1, 8: 2, 16: 3, 24: 4, 32: 5}
+for info, depth, compression, flags in [(40, 1, 0, 0), (40, 4, 0, 0), (40, 8, 0, 1), (40, 4, 2, 0), (40, 8, 1, 0),
+                                        (40, 16, 0, 0), (40, 16, 3, 0), (40, 24, 0, 1), (40, 32, 0, 0),
+                                        (40, 32, 3, 0), (12, 8, 0, 0), (12, 24, 0, 0), (108, 24, 0, 0),
+                                        (124, 32, 3, 1)]:
+    # info size, depth, compression, width 7, height 3, flags (1: top row first), no cut.
+    recipe = bytes([1, bmp_infos[info], bmp_depths[depth], compression, 6, 2, flags, 0]) + body
+    write(picture_dir, "bmp_%d_%d_%d.bin" % (info, depth, compression), recipe)
+
+# Files as they stand: the game's own seeds, and bad files met before.
+for seed in sorted(os.listdir(image_dir)):
+    with open(os.path.join(image_dir, seed), "rb") as f:
+        data = f.read()
+    write(picture_dir, "raw_" + seed + ".bin", bytes([2 if seed.endswith(".tga") else 3]) + data)
+
+
+def rle_tga_of_one_colour(width, height):
+    packets = b""
+    left = width * height
+    while left > 0:
+        count = min(left, 128)
+        packets += bytes([0x80 | (count - 1)]) + b"\x30\x20\x10"
+        left -= count
+    return tga(10, width, height, 24, packets)
+
+
+# The first 20 bytes of a 37 × 23 run-length TGA: once drawn from memory never set.
+write(picture_dir, "raw_rle_cut_to_20_bytes.bin", b"\x02" + rle_tga_of_one_colour(37, 23)[:20])
+# Packets of 128 pixels running far past a 4 × 4 picture.
+write(picture_dir, "raw_rle_overrunning.bin", b"\x02" + tga(10, 4, 4, 24, b"\xff\x10\x20\x30" * 8))
+# An OS/2 BMP of bit depth 257, once read by the library as a 1-bit picture without a palette.
+write(picture_dir, "raw_os2_depth_257.bin", b"\x03" + bytes.fromhex(
+    "424d22000000000000001a0000000c0000000200010001000101000002001800001800ff000000020002000820ff0100ff8080"
+    "000010ff8080800000"))

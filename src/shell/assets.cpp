@@ -68,17 +68,38 @@ constexpr std::int64_t max_image_side = 4096;
 constexpr std::uint64_t bmp_file_header = 14;
 constexpr std::uint32_t os2_info_header = 12;      // 16-bit width and height
 constexpr std::uint64_t windows_info_header = 40;  // what the library reads of every other form
+constexpr std::uint32_t bmp_uncompressed = 0;
+constexpr std::uint32_t bmp_run_length_8 = 1;
+constexpr std::uint32_t bmp_run_length_4 = 2;
 constexpr std::uint32_t bmp_bitfields = 3;         // compression whose colour masks follow those 40 bytes
 constexpr std::uint64_t bmp_mask_bytes = 12;
+constexpr std::uint64_t bmp_alpha_mask_bytes = 4;  // a fourth mask the library reads for 32 bits
 constexpr std::uint64_t tga_header = 18;
 constexpr unsigned tga_colour_mapped = 1;   // the uncompressed kinds, whose size follows from the header
 constexpr unsigned tga_true_colour = 2;
 constexpr unsigned tga_grey = 3;
+constexpr unsigned tga_run_length_mapped = 9;   // the run-length kinds, whose size shows only in their packets
+constexpr unsigned tga_run_length_true_colour = 10;
+constexpr unsigned tga_run_length_grey = 11;
+constexpr unsigned tga_run_flag = 0x80;         // a packet header: a run of one value, else that many raw values
+constexpr unsigned tga_packet_count = 0x7F;     // pixels in the packet, less one
 
 // The bit depths a BMP may have. The image library takes any other at its word: a depth of
 // 257 gave a 1-bit picture without a palette, whose conversion read from address 0.
 bool is_bmp_depth(std::uint32_t bits) {
   return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
+}
+
+// The compressions the image library reads, each with the depths it is made for. With any
+// other pair the library builds its picture from colour masks it never set.
+bool is_bmp_compression(std::uint32_t compression, std::uint32_t bits) {
+  switch (compression) {
+    case bmp_uncompressed: return true;
+    case bmp_run_length_8: return bits == 8;
+    case bmp_run_length_4: return bits == 4;
+    case bmp_bitfields: return bits == 16 || bits == 32;
+    default: return false;
+  }
 }
 
 std::uint32_t little_endian(const unsigned char* bytes, int count) {
@@ -87,23 +108,65 @@ std::uint32_t little_endian(const unsigned char* bytes, int count) {
   return value;
 }
 
-// Checks a file before the image library reads it, the way the library will read it: as TGA
-// when its name ends in ".tga" (TGA has no signature), else as BMP when it starts with "BM".
-// True when its header is whole, claims a size of 1 to max_image_side on each axis and, for a
-// BMP, a bit depth that BMP has. Only a regular file passes (a pipe would keep the open
-// waiting), and no other format: the game's pictures are BMP and TGA, and only their headers
-// are checked here. A whole header also keeps the library from reading past a short file's
-// end into values it never set.
-bool header_fits(const char* path) {
-  const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    return false;
+// Reads a file's bytes one at a time from an offset onwards, a block at a time, for a walk
+// through it that mostly skips.
+class ByteReader {
+ public:
+  explicit ByteReader(int fd) : fd_(fd) {}
+
+  // The byte at offset, or -1 when the file has none there (it ends, or reading fails).
+  int at(std::uint64_t offset) {
+    if (offset < start_ || offset >= start_ + filled_) {
+      const ssize_t got = pread(fd_, block_, sizeof block_, static_cast<off_t>(offset));
+      if (got <= 0) {
+        return -1;
+      }
+      start_ = offset;
+      filled_ = static_cast<std::uint64_t>(got);
+    }
+    return block_[offset - start_];
   }
+
+ private:
+  int fd_;
+  unsigned char block_[4096];
+  std::uint64_t start_ = 0;
+  std::uint64_t filled_ = 0;
+};
+
+// Walks the run-length packets of a TGA's pixels, which start at offset of a file of size
+// bytes, until they have given all of its pixels. True when every packet header and every
+// value the picture uses lies within the file. The image library reads a cut file's missing
+// pixels from memory it never set, so a file whose packets run past its end is unreadable.
+// A last packet may claim more pixels than the picture has left: the library reads none of
+// the surplus, and neither does this walk. At most one step a pixel.
+bool run_length_pixels_fit(int fd, std::uint64_t offset, std::uint64_t size, std::uint64_t pixels,
+                           std::uint64_t pixel_bytes) {
+  ByteReader reader(fd);
+  while (pixels > 0) {
+    const int header = offset < size ? reader.at(offset) : -1;
+    if (header < 0) {
+      return false;
+    }
+    ++offset;
+    std::uint64_t count = (static_cast<unsigned>(header) & tga_packet_count) + 1u;
+    count = count < pixels ? count : pixels;
+    const std::uint64_t values = (static_cast<unsigned>(header) & tga_run_flag) != 0 ? 1 : count;
+    offset += values * pixel_bytes;
+    if (offset > size) {
+      return false;
+    }
+    pixels -= count;
+  }
+  return true;
+}
+
+// The checks of header_fits on the open file.
+bool file_fits(int fd, const char* path) {
   struct stat info;
   unsigned char head[34] = {};   // up to the end of a BMP's compression field
   const bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
   const ssize_t got = regular ? read(fd, head, sizeof head) : -1;
-  close(fd);
   const std::uint64_t size = regular ? static_cast<std::uint64_t>(info.st_size) : 0;
   if (got < 0 || static_cast<std::uint64_t>(got) != (size < sizeof head ? size : sizeof head)) {
     return false;   // not a regular file, or it changed under us: head must be its first bytes
@@ -117,13 +180,25 @@ bool header_fits(const char* path) {
     }
     width = little_endian(head + 12, 2);
     height = little_endian(head + 14, 2);
-    // An uncompressed TGA cut short in its pixels would load as a picture half black: a
-    // half-written file counts as unreadable, as a BMP cut short does in the library itself.
+    // A TGA cut short in its pixels would load as a picture half black, or for a run-length
+    // one half from memory never set: a half-written file counts as unreadable, as a BMP cut
+    // short does in the library itself. The ID field and the colour map come first.
     const unsigned type = head[2];
+    const std::uint64_t map_bytes = head[1] != 0 ? little_endian(head + 5, 2) * ((head[7] + 7u) / 8) : 0;
+    const std::uint64_t pixels_start = tga_header + head[0] + map_bytes;
+    const std::uint64_t pixel_bytes = (head[16] + 7u) / 8;
+    const std::uint64_t pixels = static_cast<std::uint64_t>(width * height);
+    if (size < pixels_start) {
+      return false;
+    }
     if (type == tga_colour_mapped || type == tga_true_colour || type == tga_grey) {
-      const std::uint64_t map_bytes = head[1] != 0 ? little_endian(head + 5, 2) * ((head[7] + 7u) / 8) : 0;
-      const std::uint64_t pixel_bytes = (head[16] + 7u) / 8;
-      if (size < tga_header + head[0] + map_bytes + static_cast<std::uint64_t>(width * height) * pixel_bytes) {
+      if (size < pixels_start + pixels * pixel_bytes) {
+        return false;
+      }
+    } else if (type == tga_run_length_mapped || type == tga_run_length_true_colour || type == tga_run_length_grey) {
+      // Only a picture of an accepted size is walked, which bounds the walk.
+      const bool sized = width >= 1 && width <= max_image_side && height >= 1 && height <= max_image_side;
+      if (!sized || !run_length_pixels_fit(fd, pixels_start, size, pixels, pixel_bytes)) {
         return false;
       }
     }
@@ -143,16 +218,41 @@ bool header_fits(const char* path) {
       width = static_cast<std::int32_t>(little_endian(head + 18, 4));
       height = static_cast<std::int32_t>(little_endian(head + 22, 4));
       height = height < 0 ? -height : height;   // a negative height stores the rows top first
-      if (!is_bmp_depth(little_endian(head + 28, 2))) {
+      const std::uint32_t bits = little_endian(head + 28, 2);
+      const std::uint32_t compression = little_endian(head + 30, 4);
+      if (!is_bmp_depth(bits) || !is_bmp_compression(compression, bits)) {
         return false;
       }
-      info_read = windows_info_header + (little_endian(head + 30, 4) == bmp_bitfields ? bmp_mask_bytes : 0);
+      if (compression == bmp_bitfields) {
+        info_read = windows_info_header + bmp_mask_bytes + (bits == 32 ? bmp_alpha_mask_bytes : 0);
+      } else {
+        info_read = windows_info_header;
+      }
     }
     if (size < bmp_file_header + (info_size > info_read ? info_size : info_read)) {
       return false;
     }
   }
   return width >= 1 && width <= max_image_side && height >= 1 && height <= max_image_side;
+}
+
+// Checks a file before the image library reads it, the way the library will read it: as TGA
+// when its name ends in ".tga" (TGA has no signature), else as BMP when it starts with "BM".
+// True when its header is whole, claims a size of 1 to max_image_side on each axis and, for a
+// BMP, a bit depth and a compression that go together; for a TGA, its ID field, colour map
+// and pixels (walked packet by packet when run-length encoded) within the file. Only a
+// regular file passes (a pipe
+// would keep the open waiting), and no other format: the game's pictures are BMP and TGA,
+// and only their headers and a TGA's extent are checked here. A whole file also keeps the
+// library from reading past a short file's end into values it never set.
+bool header_fits(const char* path) {
+  const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    return false;
+  }
+  const bool fits = file_fits(fd, path);
+  close(fd);
+  return fits;
 }
 
 }  // namespace

@@ -3,8 +3,10 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -91,6 +93,74 @@ std::string overrunning_rle_tga() {
   return b;
 }
 
+// A run-length TGA of one colour in runs of 128 pixels (and the rest), of each kind: 9 mapped
+// (a one-entry colour map), 10 true colour, 11 grey.
+std::string run_length_tga(int type, int width, int height) {
+  constexpr int run_length_mapped = 9;
+  constexpr int run_length_grey = 11;
+  const bool mapped = type == run_length_mapped;
+  const int bits = mapped || type == run_length_grey ? 8 : 24;
+  std::string b = robust::tga_header(type, width, height, bits);
+  std::string value = bits == 8 ? std::string(1, '\0') : std::string("\x30\x20\x10", 3);
+  if (mapped) {
+    b[1] = 1;    // a colour map of one entry of 24 bits
+    b[5] = 1;
+    b[7] = 24;
+    b += std::string("\x30\x20\x10", 3);
+  }
+  for (int left = width * height; left > 0; left -= 128) {
+    const int count = left < 128 ? left : 128;
+    b += static_cast<char>(0x80 | (count - 1));
+    b += value;
+  }
+  return b;
+}
+
+// The same picture as raw packets of up to 128 pixels each.
+std::string raw_packet_tga(int width, int height) {
+  constexpr int run_length_true_colour = 10;
+  std::string b = robust::tga_header(run_length_true_colour, width, height, 24);
+  for (int left = width * height; left > 0; left -= 128) {
+    const int count = left < 128 ? left : 128;
+    b += static_cast<char>(count - 1);
+    for (int i = 0; i < count; ++i) b += std::string("\x30\x20\x10", 3);
+  }
+  return b;
+}
+
+// An ID field of 255 bytes claimed, 10 there.
+std::string with_id_field_past_its_end(std::string tga) {
+  tga[0] = static_cast<char>(0xFF);
+  return tga.substr(0, 18) + std::string(10, 'i');
+}
+
+// A colour map of 256 entries claimed, the pixels of a 2 × 2 picture there.
+std::string with_colour_map_past_its_end(int type) {
+  std::string b = robust::tga_header(type, 2, 2, 8);
+  b[1] = 1;
+  b[6] = 1;    // 256 entries
+  b[7] = 24;
+  return b + std::string(4 + 12, '\x01');
+}
+
+// A BMP of the given depth and compression, its header otherwise whole and its pixels there.
+std::string with_compression(int bits, std::uint32_t compression) {
+  std::string b = with_tail(robust::bmp_header(4, 4, bits), 4 * 4 * 4 + 16);
+  for (int i = 0; i < 4; ++i) b[30 + i] = static_cast<char>((compression >> (8 * i)) & 0xFF);
+  return b;
+}
+
+// A file the picture fuzzer found, kept as it was in tests/robustness/findings.
+std::function<void(const harness::DataDir&, const std::string&)> finding(const char* file) {
+  return [file](const harness::DataDir& data, const std::string& name) {
+    std::ifstream in(std::string(ORVANDEL_SOURCE_DIR) + "/tests/robustness/findings/" + file, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    ASSERT_FALSE(content.str().empty()) << "no finding " << file;
+    data.write(name, content.str());
+  };
+}
+
 const std::vector<ImageCase> image_cases = {
     {"ZeroByteBmp", false, bytes(""), Outcome::Refused},
     {"ZeroByteTga", true, bytes(""), Outcome::Refused},
@@ -118,6 +188,38 @@ const std::vector<ImageCase> image_cases = {
      Outcome::LibraryDecides},
     {"BmpWhosePixelsStartPastItsEnd", false, bytes(with_tail(robust::bmp_header(8, 8, 24, 0, 0x7FFFFFFF), 256)),
      Outcome::Refused},
+    {"RunLengthMappedTga", true, bytes(run_length_tga(9, 37, 23)), Outcome::Loads},
+    {"RunLengthTrueColourTga", true, bytes(run_length_tga(10, 37, 23)), Outcome::Loads},
+    {"RunLengthGreyTga", true, bytes(run_length_tga(11, 37, 23)), Outcome::Loads},
+    {"RawPacketTga", true, bytes(raw_packet_tga(37, 23)), Outcome::Loads},
+    // A run-length TGA cut anywhere in its packets: the image library would fill in the
+    // missing pixels from memory it never set.
+    {"RunLengthMappedTgaHeaderOnly", true, bytes(cut(run_length_tga(9, 37, 23), 18)), Outcome::Refused},
+    {"RunLengthTrueColourTgaHeaderOnly", true, bytes(cut(run_length_tga(10, 37, 23), 18)), Outcome::Refused},
+    {"RunLengthGreyTgaHeaderOnly", true, bytes(cut(run_length_tga(11, 37, 23), 18)), Outcome::Refused},
+    {"RunLengthTgaCutTo20Bytes", true, bytes(cut(run_length_tga(10, 37, 23), 20)), Outcome::Refused},
+    {"RunLengthTgaCutBeforeItsLastRunValue", true, bytes(cut(run_length_tga(10, 37, 23), 18 + 6 * 4 + 1)),
+     Outcome::Refused},
+    {"RunLengthMappedTgaCutInItsColourMap", true, bytes(cut(run_length_tga(9, 37, 23), 20)), Outcome::Refused},
+    {"RawPacketTgaCutInItsLastPacket", true, bytes(cut(raw_packet_tga(37, 23), 18 + 6 * 385 + 10)),
+     Outcome::Refused},
+    {"TgaWithIdFieldPastItsEnd", true, bytes(with_id_field_past_its_end(robust::tga_bytes(4, 4, 0x808080))),
+     Outcome::Refused},
+    {"RunLengthTgaWithIdFieldPastItsEnd", true, bytes(with_id_field_past_its_end(run_length_tga(10, 37, 23))),
+     Outcome::Refused},
+    {"MappedTgaWithColourMapPastItsEnd", true, bytes(with_colour_map_past_its_end(1)), Outcome::Refused},
+    {"RunLengthMappedTgaWithColourMapPastItsEnd", true, bytes(with_colour_map_past_its_end(9)), Outcome::Refused},
+    // A compression the image library does not read, or one made for another depth: the
+    // library built the picture from colour masks it never set.
+    {"FoundBmpOf16BitsInCompression4", false, finding("bmp_16_bits_compression_4.bmp"), Outcome::Refused},
+    {"FoundBmpOf16BitsInCompression255", false, finding("bmp_16_bits_compression_255.bmp"),
+     Outcome::Refused},
+    {"BmpOf32BitsInRunLength8", false, bytes(with_compression(32, 1)), Outcome::Refused},
+    {"BmpOf16BitsInRunLength4", false, bytes(with_compression(16, 2)), Outcome::Refused},
+    {"BmpOf24BitsInBitfields", false, bytes(with_compression(24, 3)), Outcome::Refused},
+    {"BmpOf24BitsInCompression5", false, bytes(with_compression(24, 5)), Outcome::Refused},
+    // Three colour masks and nothing after: the library reads a fourth for 32 bits.
+    {"BmpOf32BitsEndingAfterThreeMasks", false, bytes(with_compression(32, 3).substr(0, 54 + 12)), Outcome::Refused},
     {"DirectoryAsBmp", false, make_folder, Outcome::Refused},
     {"DirectoryAsTga", true, make_folder, Outcome::Refused},
     // A pipe nobody writes to: opening it as a file would wait for ever.
