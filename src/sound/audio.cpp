@@ -13,6 +13,7 @@
 #include <cstring>
 #include <vector>
 
+#include "sound/resample.h"
 #include "sound/wav_check.h"
 
 bool sound_engine = false;
@@ -95,7 +96,22 @@ Mix_Chunk* load_effect(const char* file) {
   const std::vector<unsigned char> bytes = read_small_file(file, largest_effect_file);
   const DeviceFormat device{rate, channels, (format & 0xFF) / 8};
   if (bytes.empty() || !wav_is_playable(bytes.data(), bytes.size(), device)) return nullptr;
-  SDL_RWops* source = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+  // SDL decodes the samples; when their rate is not the device's, they are resampled here
+  // first, so that the mixer's own conversion never changes the rate.
+  SDL_AudioSpec spec;
+  Uint8* samples = nullptr;
+  Uint32 length = 0;
+  if (SDL_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1, &spec, &samples, &length) ==
+      nullptr) {
+    return nullptr;
+  }
+  std::vector<unsigned char> resampled;
+  const bool same_rate = spec.freq == rate;
+  if (!same_rate) resampled = resampled_wav(samples, length, spec, rate);
+  SDL_FreeWAV(samples);
+  const std::vector<unsigned char>& wav = same_rate ? bytes : resampled;
+  if (wav.empty()) return nullptr;
+  SDL_RWops* source = SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size()));
   return source != nullptr ? Mix_LoadWAV_RW(source, 1) : nullptr;
 }
 
