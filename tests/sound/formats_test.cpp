@@ -180,6 +180,8 @@ struct Device {
 
 std::string output_file;
 long frame_bytes = 0;
+int file_rate = 0;      // the disk driver's file: its rate and channels
+int file_channels = 0;
 
 // The output from now until `seconds` later.
 std::vector<std::int16_t> record(int rate, double seconds) {
@@ -187,8 +189,50 @@ std::vector<std::int16_t> record(int rate, double seconds) {
   return disk_audio::samples(output_file, mark, mark + static_cast<long>(seconds * rate) * frame_bytes);
 }
 
+// The format of the disk driver's file, which need not be the device's: the compatibility
+// layer mixes a mono 22.05 kHz device into a 44.1 kHz stereo file. Learnt from an effect in
+// exactly the device's format, which no one converts on its way: a 1 kHz tone, 0.5 s long.
+void learn_output_format(const harness::DataDir& data, int device_rate, int device_channels, int& rate, int& channels) {
+  constexpr double calibration_hz = 1000;
+  data.write("calibrate.wav", tone_wav(device_rate, device_channels, 16, calibration_hz, 0.5));
+  frame_bytes = 2;                             // read as single samples until the channels are known
+  constexpr int widest_samples = 192000 * 2;   // a second of the widest file there could be
+  play_effect("Data/calibrate.wav");
+  const std::vector<std::int16_t> s = record(widest_samples, 1.0);
+  std::size_t first = s.size(), last = 0;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (std::abs(int(s[i])) > silent) {
+      first = std::min(first, i);
+      last = i;
+    }
+  }
+  ASSERT_LT(first, last) << "the calibration tone was not heard";
+  first += first % 2;
+  std::size_t equal_pairs = 0, pairs = 0;
+  for (std::size_t i = first; i + 1 <= last; i += 2, ++pairs) equal_pairs += s[i] == s[i + 1];
+  channels = equal_pairs == pairs ? 2 : 1;   // the tone is the same in every channel
+  int crossings = 0;
+  std::size_t first_crossing = 0, last_crossing = 0;
+  for (std::size_t i = first + channels; i <= last; i += channels) {
+    if (s[i - channels] < 0 && s[i] >= 0) {
+      if (crossings++ == 0) first_crossing = i;
+      last_crossing = i;
+    }
+  }
+  ASSERT_GT(crossings, 10);
+  const double frames_per_cycle = static_cast<double>(last_crossing - first_crossing) / channels / (crossings - 1);
+  const double measured = frames_per_cycle * calibration_hz;
+  rate = 0;
+  for (int standard : {8000, 11025, 16000, 22050, 32000, 44100, 48000, 88200, 96000, 192000}) {
+    if (std::abs(measured / standard - 1) < 0.005) rate = standard;
+  }
+  ASSERT_NE(rate, 0) << "the file runs at " << measured << " Hz";
+  frame_bytes = 2 * channels;
+}
+
 void print_cell(const Device& d, const char* kind, const char* format, const Heard& h, double expected_hz) {
-  std::printf("formats: device %-16s %-6s %-24s %7.1f Hz (%+.2f %%) %5.3f s %s\n", d.name, kind, format, h.hz,
+  std::printf("formats: device %-16s (file %5d Hz %d ch) %-6s %-24s %7.1f Hz (%+.2f %%) %5.3f s %s\n", d.name,
+              file_rate, file_channels, kind, format, h.hz,
               100 * (h.hz / expected_hz - 1), h.seconds, h.gap ? "GAP" : "no gap");
   std::fflush(stdout);
 }
@@ -206,8 +250,11 @@ void hear_every_format_on(const Device& d) {
   ASSERT_EQ(rate, d.rate);
   ASSERT_EQ(channels, d.channels);
   ASSERT_EQ(format, AUDIO_S16SYS);
-  frame_bytes = 2 * channels;
   harness::real_sound = true;
+  learn_output_format(data, rate, channels, file_rate, file_channels);
+  if (::testing::Test::HasFatalFailure()) return;
+  rate = file_rate;
+  channels = file_channels;
 
   for (std::size_t i = 0; i < std::size(theme_formats); ++i) {
     data.write("theme.mp3", fixtures().themes[i]);
