@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -296,6 +297,12 @@ void replace_theme(Theme* next) {
   close_theme(previous);
 }
 
+// At the process's exit the mixer's thread must stop before the libraries go: the SDL 1.2
+// compatibility layer unloads SDL 2 in its destructor, and a thread still mixing then jumps
+// into unmapped code, so that an exit with status 1 becomes a crash. Exit handlers run
+// before the libraries' destructors.
+void close_sound_device_at_exit() { Mix_CloseAudio(); }
+
 }  // namespace
 
 void create_sound_engine() { open_sound_device(mixer_frequency, mixer_channels); }
@@ -307,6 +314,7 @@ void open_sound_device(int frequency, int channels) {
   Mix_AllocateChannels(effect_voices);
   mpg123_init();   // needed by libmpg123 before 1.27, a no-op since
   Mix_HookMusic(theme_hook, nullptr);
+  std::atexit(close_sound_device_at_exit);
   sound_engine = true;
 }
 
