@@ -95,10 +95,10 @@ set(CPACK_DEBIAN_PACKAGE_NAME orvandel)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${ORVANDEL_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# The runtime libraries of SDL, SDL_image and SDL_mixer, with the C and C++ runtime
+# The runtime libraries of SDL, SDL_image, SDL_mixer and libmpg123 with libsyn123, with the C and C++ runtime
 # (versions: what dpkg-shlibdeps asks for on Debian 12).
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-  "libsdl1.2debian (>= 1.2.15), libsdl-image1.2 (>= 1.2.10), libsdl-mixer1.2 (>= 1.2.12), libc6 (>= 2.34), libstdc++6 (>= 11), libgcc-s1 (>= 3.0)")
+  "libsdl1.2debian (>= 1.2.15), libsdl-image1.2 (>= 1.2.10), libsdl-mixer1.2 (>= 1.2.12), libmpg123-0 (>= 1.28.0), libsyn123-0 (>= 1.26.0), libc6 (>= 2.34), libstdc++6 (>= 11), libgcc-s1 (>= 3.0)")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
 
 include(CPack)
