@@ -137,6 +137,7 @@ struct Theme {
   mpg123_handle* decoder = nullptr;
   syn123_handle* resampler = nullptr;   // null when the file's rate is the device's
   long file_rate = 0;
+  int device_rate = 0;
   int channels = 0;
   Uint16 format = 0;
   std::vector<float> decoded;           // one block from the decoder
@@ -173,6 +174,7 @@ Theme* open_theme() {
   if (fd < 0) return nullptr;
   Theme* theme = new Theme;
   theme->fd = fd;
+  theme->device_rate = rate;
   theme->channels = channels;
   theme->format = format;
   theme->decoder = mpg123_new(nullptr, nullptr);
@@ -236,12 +238,8 @@ bool decode_more(Theme& theme) {
     theme.ready.insert(theme.ready.end(), theme.decoded.begin(), theme.decoded.begin() + static_cast<std::ptrdiff_t>(frames * theme.channels));
     return true;
   }
-  int rate = 0;
-  Uint16 format = 0;
-  int channels = 0;
-  device_format(rate, format, channels);
   const std::size_t at = theme.ready.size();
-  theme.ready.resize(at + (syn123_resample_count(theme.file_rate, rate, frames) + 1) * theme.channels);
+  theme.ready.resize(at + (syn123_resample_count(theme.file_rate, theme.device_rate, frames) + 1) * theme.channels);
   const std::size_t made = syn123_resample(theme.resampler, theme.ready.data() + at, theme.decoded.data(), frames);
   theme.ready.resize(at + made * theme.channels);
   return true;
