@@ -195,8 +195,8 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${ORVANDEL_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${ORVANDEL_HOMEPAGE}")
-# The runtime libraries of SDL, SDL_image and SDL_mixer with the C and C++ runtime, at the
-# versions this release's libraries need: dpkg-shlibdeps (dpkg-dev) reads them from the
+# The runtime libraries of SDL, SDL_image, SDL_mixer and libmpg123 with libsyn123, with the C
+# and C++ runtime, at the versions this release's libraries need: dpkg-shlibdeps (dpkg-dev) reads them from the
 # binaries, so a package built on each Debian release depends on what that release has.
 find_program(ORVANDEL_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(ORVANDEL_DPKG_SHLIBDEPS)
@@ -204,7 +204,7 @@ if(ORVANDEL_DPKG_SHLIBDEPS)
 else()
   # Without dpkg-dev: what dpkg-shlibdeps asks for on Debian 12.
   set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libsdl1.2debian (>= 1.2.15), libsdl-image1.2 (>= 1.2.10), libsdl-mixer1.2 (>= 1.2.12), libc6 (>= 2.34), libstdc++6 (>= 11), libgcc-s1 (>= 3.0)")
+    "libsdl1.2debian (>= 1.2.15), libsdl-image1.2 (>= 1.2.10), libsdl-mixer1.2 (>= 1.2.12), libmpg123-0 (>= 1.28.0), libsyn123-0 (>= 1.26.0), libc6 (>= 2.34), libstdc++6 (>= 11), libgcc-s1 (>= 3.0)")
 endif()
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
 

@@ -19,7 +19,7 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=1"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:+$UBSAN_OPTIONS:}print_stacktrace=1:halt_on_error=1"
 
 status=0
-for target in level image picture; do
+for target in level image picture sound; do
   binary="$build/fuzz/${target}_fuzzer"
   if [ ! -x "$binary" ]; then
     echo "fuzz: $binary is missing: configure with -DCMAKE_CXX_COMPILER=clang++ -DORVANDEL_FUZZ=ON and build" >&2
@@ -32,10 +32,12 @@ for target in level image picture; do
   echo "fuzz: $target for ${seconds} s"
   # Level files: only the first 768 bytes are ever read, a little more shows that.
   # Pictures: enough for a header, a palette and a few rows.
+  # Sounds: a WAV header with some samples, or a few MPEG frames.
   case $target in
     level) max_len=2048 ;;
     image) max_len=8192 ;;
     picture) max_len=8192 ;;   # a recipe: header fields, then the bytes of the pixels
+    sound) max_len=16384 ;;
   esac
   if ! "$binary" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2560 -max_len="$max_len" \
       -print_final_stats=1 -artifact_prefix="$findings/" "$scratch" "$here/corpus/$target" \

@@ -1,6 +1,7 @@
 // Broken sound files and no sound device: a whole game through the real mixer, silent where it must be, unchanged otherwise.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include "harness.h"
 #include "robust_fixture.h"
 #include "sound/audio.h"
+#include "wav_file.h"
 
 namespace {
 
@@ -132,6 +134,85 @@ TEST_P(BadSounds, LeaveTheGameAsItWasOnlySilent) {
 
 INSTANTIATE_TEST_SUITE_P(Robustness, BadSounds, ::testing::ValuesIn(sound_cases),
                          [](const ::testing::TestParamInfo<SoundCase>& info) { return std::string(info.param.name); });
+
+// WAV effects that crashed or hung SDL's loader and converter. Each is written as all four
+// effects and played through a whole game: the game goes on, and the mixer never decodes them.
+struct BadEffect {
+  const char* name;
+  wav::Format format;
+  std::string data;            // the data chunk's bytes
+  std::uint32_t sparse_bytes;  // when non-zero: the data chunk's length, the file stretched to it unwritten
+};
+
+void PrintTo(const BadEffect& c, std::ostream* os) { *os << c.name; }
+
+wav::Format rate_of(std::uint32_t rate) {
+  wav::Format f = wav::pcm(22050, 1, 16);
+  f.rate = rate;
+  return f;
+}
+
+wav::Format no_channels() {
+  wav::Format f = wav::pcm(22050, 1, 16);
+  f.channels = 0;
+  return f;
+}
+
+wav::Format adpcm_without_block_align(std::uint16_t tag) {
+  wav::Format f = wav::ima_adpcm(22050, 1, 256);
+  f.tag = tag;
+  f.block_align = 0;
+  if (tag == 2) f.extra = wav::le(32, 2) + wav::le(500, 2) + wav::le(7, 2) + std::string(28, '\0');
+  return f;
+}
+
+const std::vector<BadEffect> bad_effects = {
+    {"Rate1Hz", rate_of(1), std::string(800, '\1'), 0},
+    {"Rate50Hz", rate_of(50), std::string(800, '\1'), 0},
+    {"Rate22MHz", rate_of(22600000), std::string(800, '\1'), 0},
+    {"Rate0", rate_of(0), std::string(800, '\1'), 0},
+    {"NoChannels", no_channels(), std::string(800, '\1'), 0},
+    {"ImaAdpcmBlockAlign0", adpcm_without_block_align(0x11), std::string(1024, '\0'), 0},
+    {"MsAdpcmBlockAlign0", adpcm_without_block_align(2), std::string(1024, '\0'), 0},
+    // 8-bit mono at 2756 Hz grows 64-fold on the way to the device: the size wrapped past 4 GB.
+    {"SizeThatWrapsAt2756Hz", wav::pcm(2756, 1, 8), "", (1u << 26) + 4096},
+    {"TwoHundredMegabytes", wav::pcm(22050, 1, 16), "", 200u * 1024 * 1024},
+    // A rate SDL converts, but a size on the device far past what an effect needs.
+    {"ConvertsToGigabytes", wav::pcm(8000, 1, 8), "", 24u * 1024 * 1024},
+};
+
+class BadEffects : public ::testing::TestWithParam<BadEffect> {};
+
+TEST_P(BadEffects, AreSilentAndTheGameGoesOn) {
+  const BadEffect& c = GetParam();
+  EXPECT_EXIT(
+      {
+        harness::DataDir data;
+        write_game(data);
+        robust::write_sounds(data);
+        for (const char* name : {"click.wav", "nextStage.wav", "crash.wav", "win.wav"}) {
+          if (c.sparse_bytes == 0) {
+            data.write(name, wav::file(c.format, c.data));
+          } else {
+            data.write(name, wav::header(c.format, c.sparse_bytes));
+            const std::string path = data.path(name);
+            if (truncate(path.c_str(), static_cast<off_t>(wav::header(c.format, 0).size() + c.sparse_bytes)) != 0) {
+              end_child({"cannot stretch " + path});
+            }
+          }
+        }
+        harness::start_game_display();
+        std::vector<std::string> failed = robust::play_whole_game(true);
+        let_the_mixer_play();
+        if (!sound_engine) failed.push_back("no sound device under the dummy driver");
+        if (robust::wav_decodes() != 0) failed.push_back("the mixer decoded the bad effect");
+        end_child(failed);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Robustness, BadEffects, ::testing::ValuesIn(bad_effects),
+                         [](const ::testing::TestParamInfo<BadEffect>& info) { return std::string(info.param.name); });
 
 // Good sound files but no device to play them on: the same game, silent, and nothing is decoded.
 TEST(NoSoundDevice, TheGameRunsSilent) {

@@ -15,6 +15,7 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <dlfcn.h>
+#include <mpg123.h>
 
 #include <unordered_set>
 
@@ -80,11 +81,12 @@ Mix_Chunk* Mix_LoadWAV_RW(SDL_RWops* source, int free_source) {
   return load(source, free_source);
 }
 
-Mix_Music* Mix_LoadMUS(const char* file) {
-  using Fn = Mix_Music* (*)(const char*);
-  static const Fn load = real<Fn>("Mix_LoadMUS");
+// The theme's decoder opens its file by descriptor: one count per start of the theme.
+int mpg123_open_fd(mpg123_handle* decoder, int fd) {
+  using Fn = int (*)(mpg123_handle*, int);
+  static const Fn open_fd = real<Fn>("mpg123_open_fd");
   ++musics;
-  return load(file);
+  return open_fd(decoder, fd);
 }
 
 }  // extern "C"

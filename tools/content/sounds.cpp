@@ -24,8 +24,10 @@ constexpr int bar_count = 16;
 static_assert(sample_rate * 60 % (beats_per_minute * 4) == 0, "a sixteenth must be a whole number of frames");
 static_assert(bar * bar_count % 1152 == 0, "the loop should fill whole MP3 frames");
 
-constexpr float theme_peak = 0.5f;    // -6 dBFS
-constexpr float effect_peak = 0.85f;  // about -1.4 dBFS: over the theme, never clipping
+// Headroom: the loudest effect over the loudest moment of the theme stays below full scale,
+// with room for the few per cent by which MP3 coding overshoots the theme's peak.
+constexpr float theme_peak = 0.35f;   // about -9 dBFS
+constexpr float effect_peak = 0.55f;  // about -5 dBFS: 4 dB over the theme, 0.9 together
 
 struct Chord {
   const char* name;
@@ -154,13 +156,16 @@ Instrument hat_voice(float pan) {
 
 std::size_t frames_of(float seconds) { return static_cast<std::size_t>(seconds * sample_rate); }
 
+// Time after the last bar for the last notes and echoes to ring out, into the next round.
+constexpr float theme_tail_seconds = 2.0f;
+
 Track render_theme() {
   const std::size_t length = bar * bar_count;
-  Track lead(length), band(length);
+  const std::size_t rendered = length + static_cast<std::size_t>(theme_tail_seconds * sample_rate);
+  Track lead(rendered), band(rendered);
   for (int b = 0; b < bar_count; ++b) {
     const std::size_t bar_start = b * bar;
     const Chord& c = chord(progression[b]);
-    const bool last_bar = b == bar_count - 1;
 
     // The tune, with a short gap between notes so that repeated notes speak.
     std::istringstream tokens(melody[b]);
@@ -176,8 +181,8 @@ Track render_theme() {
     }
     if (at != 16) throw std::runtime_error("melody bar " + std::to_string(b + 1) + " does not fill 16 sixteenths");
 
-    // The last bar breathes out: its accompaniment stops a beat early, so the loop point is quiet.
-    const int accompaniment_steps = last_bar ? 12 : 16;
+    // Every bar is played in full: the last one, on E major, leads into the first again.
+    const int accompaniment_steps = 16;
 
     // Bass: eighth notes between the root and its octave.
     for (int step = 0; step < accompaniment_steps; step += 2) {
@@ -192,7 +197,7 @@ Track render_theme() {
     }
     // A soft held chord under it all.
     for (int t = 0; t < 3; ++t) {
-      play_note(band, bar_start, bar - sixteenth * (last_bar ? 6 : 2), note_hz(c.tones[t]), pad_voice(-0.3f + 0.3f * t));
+      play_note(band, bar_start, bar - sixteenth * 2, note_hz(c.tones[t]), pad_voice(-0.3f + 0.3f * t));
     }
     // Drums: kick on one and three, snare on two and four, hats on the off-beats.
     for (int step = 0; step < accompaniment_steps; ++step) {
@@ -203,13 +208,13 @@ Track render_theme() {
     }
   }
   lead.echo(3 * sixteenth, 0.3f, 0.35f, 0.7f);
-  Track mix(length);
+  Track mix(rendered);
   mix.mix_in(lead, 1.0f);
   mix.mix_in(band, 1.0f);
-  mix.low_pass(9000.0f);
-  // The loop point: both ends come to silence, so the small gap an MP3 decoder leaves at the
-  // loop (its encoder delay and padding) joins silence to silence and never clicks.
-  mix.fade_ends(frames_of(0.01f), frames_of(0.2f));
+  // No fade at either end: the game decodes gaplessly, so the music runs on over the loop
+  // point, the tails of the last bar sounding over the first.
+  mix.wrap_to(length);
+  mix.low_pass(9000.0f, true);
   mix.normalise(theme_peak);
   return mix;
 }

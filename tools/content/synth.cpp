@@ -86,15 +86,32 @@ void Track::fade_ends(std::size_t in_frames, std::size_t out_frames) {
   }
 }
 
-void Track::low_pass(float hz) {
+void Track::low_pass(float hz, bool looped) {
   float a = 1.0f - std::exp(-2.0f * pi * hz / sample_rate);
   float l = 0.0f, r = 0.0f;
+  if (looped) {
+    // The filter's state at the loop point: a pass over the end, whose output is dropped.
+    for (std::size_t i = frames() - std::min<std::size_t>(frames(), sample_rate); i < frames(); ++i) {
+      l += a * (left[i] - l);
+      r += a * (right[i] - r);
+    }
+  }
   for (std::size_t i = 0; i < frames(); ++i) {
     l += a * (left[i] - l);
     r += a * (right[i] - r);
     left[i] = l;
     right[i] = r;
   }
+}
+
+void Track::wrap_to(std::size_t loop_frames) {
+  if (loop_frames == 0 || loop_frames >= frames()) return;
+  for (std::size_t i = loop_frames; i < frames(); ++i) {
+    left[i % loop_frames] += left[i];
+    right[i % loop_frames] += right[i];
+  }
+  left.resize(loop_frames);
+  right.resize(loop_frames);
 }
 
 void Track::echo(std::size_t delay, float feedback, float wet, float pan_swap) {

@@ -20,8 +20,12 @@ struct Track {
   void normalise(float peak);
   // Ramps the first and the last `frames` samples from and to silence.
   void fade_ends(std::size_t in_frames, std::size_t out_frames);
-  // A one-pole low-pass filter at the given corner frequency, in place.
-  void low_pass(float hz);
+  // A one-pole low-pass filter at the given corner frequency, in place. A looped track is
+  // filtered as if its end came before its start, so that its loop point stays smooth.
+  void low_pass(float hz, bool looped = false);
+  // Makes the track a loop of `frames`: what rings on past that (the tails of the last notes
+  // and echoes) is added onto its start, as it sounds when the loop comes round.
+  void wrap_to(std::size_t frames);
   // A feedback echo: delay in frames, each repeat feedback times the one before, mixed at wet.
   void echo(std::size_t delay, float feedback, float wet, float pan_swap);
 
