@@ -39,6 +39,7 @@ MODE_START = (301, 445)      # button A: the game at once
 MODE_SHOW = (71, 445)        # button B: the opening show first
 NEXT_SLIDE = (301, 445)
 OUTSIDE = (400, 300)         # in the window, in no box
+ANN_LEFT, ANN_TOP = 100, 200  # where the waiting prompt is drawn
 
 # A crash input of the image fuzzer: a 2x1 BMP with a 12-byte OS/2 header and a bit depth of
 # 257, which the image library once took for a 1-bit picture without a palette.
@@ -685,6 +686,12 @@ class Run:
         click_frames = 6 if sdl2 else 3
         frame_ms = FRAME_MS_SDL2 if sdl2 else FRAME_MS
         notes = []
+        # A pixel of the waiting prompt: one where the waiting frame and the first moving frame differ
+        # (the prompt is see-through, so not every pixel of its box shows it).
+        prompt_gone = c.moving(level, 0, sx, sy)
+        waiting = c.waiting(level, 0)
+        px, py = next((x, y) for y in range(ANN_TOP, ANN_TOP + 80) for x in range(ANN_LEFT, ANN_LEFT + 440)
+                      if waiting.pixel(x, y) != prompt_gone.pixel(x, y))
         for rate in MOUSE_RATES:
             # waiting: the mouse wiggles (the game pins the pointer back every frame), then a click
             positions = self.wiggle(run, rate)
@@ -692,10 +699,9 @@ class Run:
             self.x.inject_button(True)
             time.sleep(0.03)
             released = self.x.inject_button(False)
-            prompt_gone = c.moving(level, 0, sx, sy)
             ms_click = self.frames_until(
                 released, lambda: self.sprite_shown(game, prompt_gone, sx, sy) and
-                self.x.region(*game.at(150, 210), 1, 1)[0][0] != c.waiting(level, 0).pixel(150, 210),
+                self.x.region(*game.at(px, py), 1, 1)[0][0] != waiting.pixel(px, py),
                 "%d Hz: the attempt after a click behind wiggling" % rate, click_frames, frame_ms)
             game.expect(c.moving(level, 0, sx, sy), "%d Hz: the attempt started" % rate)
             # moving: the light follows the wiggle and is at the pointer when the mouse stops
