@@ -118,9 +118,10 @@ if [ ${#metainfo[@]} -eq 1 ] && [ -f "${metainfo[0]}" ]; then
   appstream_status=$?
   sed 's/^/     | /' "$tmp/appstream.log"
   check "appstreamcli validate passes the metainfo file" [ "$appstream_status" = 0 ]
-  # Every screenshot the README shows is listed, and every one listed is one of them.
+  # Every screenshot of the desktop game that the README shows is listed, and every one listed
+  # is one of them (the web-*.png pictures show the browser page, which the package is not).
   listed=$(grep -o '<image[^>]*>[^<]*</image>' "${metainfo[0]}" | sed 's|.*/\([^/<]*\)</image>|\1|' | sort)
-  shown=$(grep -o 'docs/screenshots/[^)]*\.png' "$source_dir/README.md" | sed 's|.*/||' | sort -u)
+  shown=$(grep -o 'docs/screenshots/[^)]*\.png' "$source_dir/README.md" | sed 's|.*/||' | grep -v '^web-' | sort -u)
   same_screenshots() { [ -n "$shown" ] && [ "$listed" = "$shown" ]; }
   check "the metainfo lists the README's screenshots ($(paste -sd ' ' <<<"$listed"))" same_screenshots
   check "the metainfo's launchable is the packaged desktop entry" \
