@@ -53,11 +53,12 @@ fi
 tmp=$(mktemp -d)
 chmod 755 "$tmp"   # the unprivileged player reads the relocated install from here
 installed_by_us=0
-xvfb_pid=
 game_pid=
+# shellcheck source=scripts/xvfb.sh
+. "$source_dir/scripts/xvfb.sh"
 cleanup() {
   if [ -n "$game_pid" ]; then kill "$game_pid" 2>/dev/null; wait "$game_pid" 2>/dev/null; fi
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; fi
+  stop_xvfb
   if [ "$installed_by_us" = 1 ] && dpkg-query -W -f='${Status}' orvandel 2>/dev/null | grep -q 'installed'; then
     DEBIAN_FRONTEND=noninteractive apt-get purge -y -q orvandel >/dev/null 2>&1
   fi
@@ -170,17 +171,10 @@ EOF
 check "the icons are well-formed PNGs of their sizes" check_png "$tmp"/unpacked/usr/share/icons/hicolor/*/apps/orvandel.png
 
 # ---- a display, and a way to see the title menu come up ----
-: >"$tmp/display"
-# -displayfd: Xvfb picks a free display number itself. -noreset: without it the server resets
-# whenever its last client leaves, and a game connecting at that moment is refused.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset -ac 3>"$tmp/display" >"$tmp/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  grep -q . "$tmp/display" && break
-  sleep 0.1
-done
-grep -q . "$tmp/display" || { cat "$tmp/xvfb.log"; abort "Xvfb starts"; }
-display=:$(head -n1 "$tmp/display")
+# -ac: the unprivileged player connects too.
+start_xvfb "$tmp/xvfb.log" -ac || abort "Xvfb starts"
+display=$DISPLAY   # given to the game alone
+unset DISPLAY
 
 # Counts the pixels of a window dump (xwd format, 24/32 bits per pixel) that are not black.
 count_lit() {

@@ -28,6 +28,7 @@ EXIT_TIMEOUT = 5.0       # seconds for the process to end after an exit action
 MOUSE_RATES = (125, 500, 1000)   # reports a second: an ordinary mouse, gaming mice
 WIGGLE_SECONDS = 0.5     # how long the mouse wiggles at each rate
 FRAME_MS = 12.5          # a frame: the 10 ms sleep and the work, with room for a busy machine
+MOUSE_RATE_ROUNDS = 3    # rounds a mouse rate may take to keep within its limit once
 FRAME_MS_SDL2 = 16.0     # the same on the compatibility layer, whose present costs ~4 ms under Xvfb
 LOOK_MS = 5.0            # what looking costs: the X round trips of injecting and of reading pixels
 
@@ -50,6 +51,10 @@ DEPTH_257_BMP = bytes.fromhex(
 
 class Failure(Exception):
     pass
+
+
+class TooLate(Failure):
+    """Shown, but later than its limit allows."""
 
 
 def hexrgb(p):
@@ -666,7 +671,7 @@ class Run:
             raise Failure("%s: not shown within %.0f s" % (what, FRAME_TIMEOUT))
         ms = (time.monotonic() - since) * 1000
         if ms > limit_frames * frame_ms + LOOK_MS:
-            raise Failure("%s after %.1f ms, more than %d frames (%.1f ms, and %.0f ms to look)"
+            raise TooLate("%s after %.1f ms, more than %d frames (%.1f ms, and %.0f ms to look)"
                           % (what, ms, limit_frames, limit_frames * frame_ms, LOOK_MS))
         return ms
 
@@ -692,7 +697,7 @@ class Run:
         waiting = c.waiting(level, 0)
         px, py = next((x, y) for y in range(ANN_TOP, ANN_TOP + 80) for x in range(ANN_LEFT, ANN_LEFT + 440)
                       if waiting.pixel(x, y) != prompt_gone.pixel(x, y))
-        for rate in MOUSE_RATES:
+        def one_round(rate):
             # waiting: the mouse wiggles (the game pins the pointer back every frame), then a click
             positions = self.wiggle(run, rate)
             self.x.inject_motion([game.at(x, y) for x, y in positions], rate)
@@ -712,11 +717,26 @@ class Run:
                                          "%d Hz: the light at the pointer after the mouse stopped" % rate,
                                          2, frame_ms)
             game.expect(frame, "%d Hz: the whole frame with the light at the pointer" % rate)
-            notes.append("%d Hz: light %.0f ms, click %.0f ms" % (rate, ms_light, ms_click))
-            # back to waiting for the next rate
-            game.key("Escape")
-            game.expect(c.title_menu(), "title menu after Esc")
-            self.to_level_one(game)
+            return "%d Hz: light %.0f ms, click %.0f ms" % (rate, ms_light, ms_click)
+
+        for rate in MOUSE_RATES:
+            # A machine busy with other work can stretch a few frames past the limit now and then;
+            # a game that lags behind the mouse (one event a frame) misses it by hundreds of ms in
+            # every round. So a rate passes when one of its rounds keeps within the limit.
+            for attempt in range(1, MOUSE_RATE_ROUNDS + 1):
+                try:
+                    notes.append(one_round(rate) + ("" if attempt == 1 else " (round %d)" % attempt))
+                    missed = None
+                except TooLate as late:
+                    missed = late
+                # back to waiting for the next round or rate
+                game.key("Escape")
+                game.expect(c.title_menu(), "title menu after Esc")
+                self.to_level_one(game)
+                if missed is None:
+                    break
+            else:
+                raise Failure("%s (in each of %d rounds)" % (missed, MOUSE_RATE_ROUNDS))
         self.ok("real mouse rates on %s: the light keeps up and a click behind wiggling is taken (%s)"
                 % ("the compatibility layer" if sdl2 else "classic SDL", "; ".join(notes)))
         game.close()
