@@ -36,11 +36,11 @@ target_link_libraries(orvandel_sound PUBLIC orvandel_sound_interface PkgConfig::
 
 # The module once more with play_theme, play_effect and stop_theme named mixer_play_theme, ...,
 # where the recording backend (sound/recording.cpp) reaches them.
-add_library(orvandel_sound_renamed OBJECT ${ORVANDEL_SOUND_SOURCES})
+add_library(orvandel_sound_renamed OBJECT EXCLUDE_FROM_ALL ${ORVANDEL_SOUND_SOURCES})
 target_compile_definitions(orvandel_sound_renamed PRIVATE
   play_theme=mixer_play_theme play_effect=mixer_play_effect stop_theme=mixer_stop_theme)
 target_link_libraries(orvandel_sound_renamed PUBLIC orvandel_sound_interface PkgConfig::SDL_MIXER)
-add_library(orvandel_sound_recording STATIC src/sound/recording.cpp $<TARGET_OBJECTS:orvandel_sound_renamed>)
+add_library(orvandel_sound_recording STATIC EXCLUDE_FROM_ALL src/sound/recording.cpp $<TARGET_OBJECTS:orvandel_sound_renamed>)
 target_link_libraries(orvandel_sound_recording PUBLIC orvandel_sound_interface PkgConfig::SDL_MIXER)
 
 orvandel_folder_sources(ORVANDEL_SHELL_SOURCES shell)
