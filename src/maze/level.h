@@ -21,8 +21,8 @@ constexpr int level_cell_count = level_columns * level_rows;
 constexpr int cell_size = 40;   // a cell covers 40 × 40 display pixels
 
 // The maze, row by row: the cell of row r and column c is level_grid[r * level_columns + c].
-// Floor everywhere at start; changed only by load_level, which writes only the cells its
-// file names, so it carries over from level to level and from one game run to the next.
+// Floor everywhere at start; changed only by read_level (load_level reads through it), which
+// writes only the cells its file names, so it carries over from level to level and from one game run to the next.
 extern CellKind level_grid[level_cell_count];
 
 // The start cell: set by a read that finds a Start cell, else kept. Both 0 at start.
