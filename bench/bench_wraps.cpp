@@ -47,9 +47,4 @@ SDL_Surface* __wrap_SDL_SetVideoMode(int w, int h, int bpp, Uint32 flags) {
   return __real_SDL_SetVideoMode(w, h, bpp, flags);
 }
 
-// The mixer thread would only add noise to the timings: the sounds stay silent here.
-void __wrap__Z10play_themev() {}
-void __wrap__Z11play_effectPKc(const char*) {}
-void __wrap__Z10stop_themev() {}
-
 }  // extern "C"

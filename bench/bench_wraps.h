@@ -1,9 +1,11 @@
 // The doubles that let a benchmark drive the real screen loops frame by frame, without the sleep.
 //
-// orvandel_bench is linked with --wrap for the same calls as the test harness. SDL_Flip ends
+// orvandel_bench is linked with --wrap for the same SDL calls as the test harness. SDL_Flip ends
 // one timed frame (it asks the benchmark's State whether to go on, and unwinds the screen
-// loop with FramesDone when it says no), SDL_Delay and the pointer, cursor and sound calls do
-// nothing, and SDL_PollEvent hands out whatever the benchmark's script says.
+// loop with FramesDone when it says no), SDL_Delay and the pointer and cursor calls do
+// nothing, and SDL_PollEvent hands out whatever the benchmark's script says. The sounds stay
+// silent, as the mixer thread would only add noise to the timings: the bench links the
+// recording sound backend with no listener, the null sound driver.
 #pragma once
 
 #include <SDL.h>

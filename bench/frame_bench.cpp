@@ -130,7 +130,7 @@ void BM_slide(benchmark::State& state) {
 }
 
 void BM_game_waiting(benchmark::State& state) {
-  bench::run_frames(state, wandering_pointer(), [] { run_game(); });
+  bench::run_frames(state, wandering_pointer(), [] { run_game(run_end_slides); });
   drop_screen_leftovers();
 }
 
@@ -157,7 +157,7 @@ void BM_game_moving(benchmark::State& state) {
     ++n;
     return true;
   };
-  bench::run_frames(state, script, [] { run_game(); });
+  bench::run_frames(state, script, [] { run_game(run_end_slides); });
   state.SetLabel("flick of " + std::to_string(f.length) + " px a frame");
   drop_screen_leftovers();
 }

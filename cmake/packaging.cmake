@@ -16,13 +16,13 @@
 #   share/doc/orvandel/copyright, changelog.gz
 #
 # Everything here goes into the install component "game", the only one the package holds.
+# The icon comes from tools/ (orvandel_icons: ORVANDEL_ICON_DIR, ORVANDEL_ICON_SIZES).
 include(GNUInstallDirs)
 
 set(ORVANDEL_INSTALL_GAMESDIR "games" CACHE STRING
   "Where the launcher and the level checker go, relative to the prefix (games as in Debian; bin for a personal PATH)")
 set(ORVANDEL_INSTALL_GAME_DIR "${CMAKE_INSTALL_LIBEXECDIR}/orvandel")
 set(ORVANDEL_INSTALL_DATA_DIR "${CMAKE_INSTALL_DATADIR}/games/orvandel")
-set(ORVANDEL_ICON_SIZES 32 48 64 128)
 set(ORVANDEL_PACKAGING_DIR "${PROJECT_SOURCE_DIR}/packaging")
 set(ORVANDEL_PACKAGING_OUT "${PROJECT_BINARY_DIR}/packaging")
 
@@ -125,28 +125,6 @@ foreach(source "${ORVANDEL_PACKAGING_DIR}/changelog" "${ORVANDEL_PACKAGING_OUT}/
   list(APPEND ORVANDEL_GZIPPED "${ORVANDEL_GZIP_DIR}/${name}.gz")
 endforeach()
 add_custom_target(orvandel_documents ALL DEPENDS ${ORVANDEL_GZIPPED})
-
-# ---- the icon: composed from the generated blocks and player sprite ----
-add_executable(orvandel_make_icon "${ORVANDEL_PACKAGING_DIR}/make_icon.cpp")
-target_link_libraries(orvandel_make_icon PRIVATE PkgConfig::SDL)
-set_target_properties(orvandel_make_icon PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${ORVANDEL_PACKAGING_OUT}")
-
-set(ORVANDEL_ICON_DIR "${ORVANDEL_PACKAGING_OUT}/icons/hicolor")
-set(ORVANDEL_ICON_FILES "")
-foreach(size ${ORVANDEL_ICON_SIZES})
-  list(APPEND ORVANDEL_ICON_FILES "${ORVANDEL_ICON_DIR}/${size}x${size}/apps/orvandel.png")
-endforeach()
-# Run on every build (it takes milliseconds and rewrites only files whose bytes change), so the
-# icon follows the content whichever way the content generator tracks its own outputs.
-add_custom_target(orvandel_icons ALL
-  COMMAND orvandel_make_icon "${PROJECT_BINARY_DIR}/Data/blocks.bmp" "${PROJECT_BINARY_DIR}/Data/player.bmp"
-          "${ORVANDEL_ICON_DIR}" ${ORVANDEL_ICON_SIZES}
-  BYPRODUCTS ${ORVANDEL_ICON_FILES}
-  COMMENT "Composing the desktop icon from the generated content"
-  VERBATIM)
-if(TARGET orvandel_content)
-  add_dependencies(orvandel_icons orvandel_content)
-endif()
 
 # ---- install rules ----
 install(TARGETS orvandel RUNTIME DESTINATION "${ORVANDEL_INSTALL_GAME_DIR}" COMPONENT game)

@@ -10,7 +10,7 @@
 // CR LF line ends, the last line end optional), exactly one start, at least one goal, and the
 // whole border walled. A file that cannot be opened is malformed too.
 //
-// Solvable: the game's own reader (load_level) fills level_grid, and a breadth-first search
+// Solvable: the game's own reader (read_level) fills level_grid, and a breadth-first search
 // walks the pointer from the start cell's centre, where every attempt begins, in one-pixel
 // steps up, down, left and right over the window (0..639 × 0..479), through positions where
 // the game's probe_position is 0; the level is solved when a step reaches a position where it
@@ -45,8 +45,6 @@
 //
 // Exit status: 0 when every file is well formed and solvable, 1 when one is unsolvable,
 // 2 when one is malformed, 3 on a usage error.
-#include <SDL.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -328,12 +326,10 @@ int check(const std::string& file_name, bool print_path, int step) {
     for (const std::string& p : problems) std::fprintf(stderr, "%s: malformed: %s\n", file_name.c_str(), p.c_str());
     return malformed;
   }
-  if (!load_level(file_name.c_str())) {
+  if (!read_level(file_name.c_str())) {
     std::fprintf(stderr, "%s: malformed: the game cannot open it\n", file_name.c_str());
     return malformed;
   }
-  SDL_FreeSurface(level_picture);
-  level_picture = nullptr;
 
   const Point start{start_column * cell_size + cell_size / 2, start_row * cell_size + cell_size / 2};
   Report report;

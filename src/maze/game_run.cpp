@@ -1,11 +1,10 @@
-// The game run: levels 1 to 9 in order, each played in attempts from the start cell, then the ending show.
+// The game run: levels 1 to 9 in order, each played in attempts from the start cell, then what its caller puts after them.
 #include "maze/game_run.h"
 
 #include <cstddef>
 
 #include "maze/level.h"
 #include "maze/probe.h"
-#include "screens/slide_show.h"
 #include "shell/assets.h"
 #include "shell/frame_loop.h"
 #include "shell/startup.h"
@@ -160,7 +159,7 @@ LevelEnd play_level(Run& run) {
 
 }  // namespace
 
-bool run_game() {
+bool run_game(Screen after_last_level) {
   Run run{0, false, 0, 0, 0, 0};
   for (int level = first_level; level <= last_level; ++level) {
     char name[level_name_size];
@@ -172,6 +171,6 @@ bool run_game() {
       return true;
     }
   }
-  run_end_slides();
+  after_last_level();
   return true;
 }

@@ -1,4 +1,4 @@
-// Reads level files into the grid by the reading rule, finds the start cell and draws the level picture.
+// Reads level files into the grid by the reading rule and finds the start cell.
 #include "maze/level.h"
 
 #include <fcntl.h>
@@ -8,13 +8,9 @@
 #include <cerrno>
 #include <cstddef>
 
-#include "shell/assets.h"
-#include "shell/startup.h"
-
 CellKind level_grid[level_cell_count] = {};
 std::int32_t start_column = 0;
 std::int32_t start_row = 0;
-SDL_Surface* level_picture = nullptr;
 
 namespace {
 
@@ -28,20 +24,6 @@ constexpr char end_of_file_mark = 0x1A;   // Ctrl-Z: text mode ends the file her
 constexpr std::size_t chars_per_cell = 2;
 constexpr std::size_t bytes_per_char = 2;
 constexpr std::size_t read_limit = level_cell_count * chars_per_cell * bytes_per_char;
-
-// Without a display the picture takes the usual 32-bit layout: 0x00RRGGBB.
-constexpr Uint32 default_red_mask = 0x00FF0000;
-constexpr Uint32 default_green_mask = 0x0000FF00;
-constexpr Uint32 default_blue_mask = 0x000000FF;
-constexpr Uint32 default_alpha_mask = 0;
-constexpr int picture_depth = 32;
-constexpr Uint8 picture_key_red = 255;   // the images' colour key, magenta
-constexpr Uint8 picture_key_green = 0;
-constexpr Uint8 picture_key_blue = 255;
-
-constexpr int floor_frame = 0;
-constexpr int wall_frame = 1;
-constexpr int goal_frame = 2;
 
 // The bytes of a level file as Windows text mode delivers them: CR LF reads as LF, Ctrl-Z
 // ends the file, and past the end every read repeats the last character read. Before the
@@ -74,16 +56,6 @@ bool cell_kind_of(char c, CellKind& kind) {
     case 'x': kind = Wall; return true;
     default: return false;
   }
-}
-
-int block_frame_of(CellKind kind) {
-  switch (kind) {
-    case Wall: return wall_frame;
-    case Goal: return goal_frame;
-    case Floor:
-    case Start: break;
-  }
-  return floor_frame;
 }
 
 // Opens a regular file for reading. A directory, a pipe or a device counts as a file that
@@ -139,44 +111,21 @@ void read_cells(TextReader& in) {
   }
 }
 
-SDL_Surface* create_picture() {
-  const SDL_PixelFormat* format = screen != nullptr ? screen->format : nullptr;
-  return SDL_CreateRGBSurface(SDL_ANYFORMAT, level_columns * cell_size, level_rows * cell_size, picture_depth,
-                              format != nullptr ? format->Rmask : default_red_mask,
-                              format != nullptr ? format->Gmask : default_green_mask,
-                              format != nullptr ? format->Bmask : default_blue_mask,
-                              format != nullptr ? format->Amask : default_alpha_mask);
-}
-
-// Keys the finished picture on magenta with run-length acceleration. Everything drawn into
-// it is keyed on magenta and it starts out black, so it never holds that colour and every
-// pixel still shows; but SDL then copies each row of it with memcpy (encoding the runs once,
-// at the first copy), where an unkeyed 640 × 480 surface goes through a copy loop about four
-// times slower: that copy is most of every frame of the game run.
-void key_picture(SDL_Surface* picture) {
-  if (picture != nullptr) {
-    SDL_SetColorKey(picture, SDL_SRCCOLORKEY | SDL_RLEACCEL,
-                    SDL_MapRGB(picture->format, picture_key_red, picture_key_green, picture_key_blue));
-  }
-}
-
-// Draws every cell's block and takes the last Start cell in row order as the start.
-void draw_cells(SDL_Surface* picture) {
+// The last Start cell in row order is the start; without one the start stays where it was.
+void find_start() {
   for (int row = 0; row < level_rows; ++row) {
     for (int column = 0; column < level_columns; ++column) {
-      const CellKind kind = level_grid[row * level_columns + column];
-      if (kind == Start) {
+      if (level_grid[row * level_columns + column] == Start) {
         start_column = column;
         start_row = row;
       }
-      draw_image(cell_size * column, cell_size * row, blocks, picture, &block_frames[block_frame_of(kind)]);
     }
   }
 }
 
 }  // namespace
 
-bool load_level(const char* file_name) {
+bool read_level(const char* file_name) {
   const int fd = open_regular(file_name);
   if (fd < 0) {
     return false;
@@ -187,9 +136,7 @@ bool load_level(const char* file_name) {
 
   TextReader in{bytes, text_length(bytes, got), 0, '\0'};
   read_cells(in);
-  // The creation is not tested: a missing picture simply draws nothing, in or out.
-  level_picture = create_picture();
-  draw_cells(level_picture);
-  key_picture(level_picture);
+  find_start();
   return true;
 }
+

@@ -18,7 +18,7 @@ constexpr int story_button_top = 430;
 After start_game() {
   button_a_down = false;
   play_effect(click_file);
-  run_game();
+  run_game(run_end_slides);
   return After::LeaveNow;
 }
 

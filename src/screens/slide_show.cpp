@@ -67,7 +67,7 @@ bool show_slides(const char* prefix) {
 
 bool run_intro_slides() {
   if (show_slides("Data/hardcore")) {
-    run_game();
+    run_game(run_end_slides);
   }
   return true;
 }

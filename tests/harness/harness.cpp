@@ -1,4 +1,4 @@
-// The scripted doubles behind the linker's --wrap, and the test helpers around them.
+// The scripted doubles behind the linker's --wrap, the listener of the recording sound backend, and the test helpers around them.
 #include "harness.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +18,7 @@
 #include "shell/assets.h"
 #include "shell/frame_loop.h"
 #include "shell/startup.h"
+#include "sound/recording.h"
 
 extern "C" {
 int __real_SDL_PollEvent(SDL_Event* e);
@@ -27,9 +28,6 @@ void __real_SDL_Delay(Uint32 ms);
 void __real_SDL_WarpMouse(Uint16 x, Uint16 y);
 int __real_SDL_ShowCursor(int toggle);
 SDL_Surface* __real_SDL_SetVideoMode(int w, int h, int bpp, Uint32 flags);
-void __real__Z10play_themev();
-void __real__Z11play_effectPKc(const char* file);
-void __real__Z10stop_themev();
 }
 
 namespace harness {
@@ -62,6 +60,21 @@ void pass_gaps() {
 void record(Call::Kind kind, int x = 0, int y = 0, std::string file = {}) {
   calls.push_back(Call{kind, presented, x, y, std::move(file)});
 }
+
+// Every sound call the game makes is recorded; with real_sound it reaches the real module too.
+bool hear_sound(sound_recording::Call call, const char* file) {
+  switch (call) {
+    case sound_recording::Call::Theme: record(Call::Theme); break;
+    case sound_recording::Call::Effect: record(Call::Effect, 0, 0, file); break;
+    case sound_recording::Call::StopTheme: record(Call::StopTheme); break;
+  }
+  return real_sound;
+}
+
+// The listener is in place before any test runs.
+struct Listening {
+  Listening() { sound_recording::listener = hear_sound; }
+} listening;
 
 Frame copy_frame(SDL_Surface* s) {
   Frame f;
@@ -377,21 +390,6 @@ SDL_Surface* __wrap_SDL_SetVideoMode(int w, int h, int bpp, Uint32 flags) {
     return nullptr;
   }
   return __real_SDL_SetVideoMode(w, h, bpp, flags);
-}
-
-void __wrap__Z10play_themev() {
-  harness::record(Call::Theme);
-  if (harness::real_sound) __real__Z10play_themev();
-}
-
-void __wrap__Z11play_effectPKc(const char* file) {
-  harness::record(Call::Effect, 0, 0, file);
-  if (harness::real_sound) __real__Z11play_effectPKc(file);
-}
-
-void __wrap__Z10stop_themev() {
-  harness::record(Call::StopTheme);
-  if (harness::real_sound) __real__Z10stop_themev();
 }
 
 }  // extern "C"

@@ -2,9 +2,9 @@
 //
 // The test binaries are linked with --wrap for the few SDL calls that touch the outside
 // world (SDL_PollEvent, SDL_PeepEvents, SDL_Flip, SDL_Delay, SDL_WarpMouse, SDL_ShowCursor,
-// SDL_SetVideoMode)
-// and for the game's three sound calls, so the real screen loops run unchanged under SDL's
-// dummy drivers while a test decides what every poll returns and sees what every frame shows.
+// SDL_SetVideoMode), and with the recording sound backend (sound/recording.h) in place of the
+// mixer's, so the real screen loops run unchanged under SDL's dummy drivers while a test
+// decides what every poll returns and sees what every frame shows and every sound it starts.
 #pragma once
 
 #include <SDL.h>
@@ -63,7 +63,7 @@ extern int events_taken;          // events taken from the script, by a poll or 
 extern bool cursor_visible;       // as the game last set it through SDL_ShowCursor
 extern int flip_fails_at;         // the presented-frame number whose SDL_Flip returns -1, or -1
 extern int video_mode_failures;   // the next this-many SDL_SetVideoMode calls return null
-extern bool real_sound;           // also pass the sound calls on to the real sound module
+extern bool real_sound;           // also pass the sound calls on to the real sound module (the mixer)
 
 // Clears the script and every record, and the failure settings.
 void reset();

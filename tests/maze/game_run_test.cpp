@@ -10,6 +10,7 @@
 #include "maze/game_run.h"
 #include "maze/level.h"
 #include "maze_fixtures.h"
+#include "screens/slide_show.h"
 
 using harness::Call;
 
@@ -103,7 +104,7 @@ class GameRun : public ::testing::Test {
   // Runs the game run over the script; true when it returned by itself (it always returns true).
   bool play() {
     bool result = false;
-    const bool spent = harness::run_until_spent([&] { result = run_game(); });
+    const bool spent = harness::run_until_spent([&] { result = run_game(run_end_slides); });
     EXPECT_TRUE(spent || result);
     return !spent;
   }
@@ -552,7 +553,7 @@ TEST_F(GameRunDeathTest, QuitAndFailedPresentEndTheProcess) {
   EXPECT_EXIT(
       {
         harness::push(harness::quit());
-        run_game();
+        run_game(run_end_slides);
       },
       ::testing::ExitedWithCode(1), "");
   EXPECT_EXIT(
@@ -560,7 +561,7 @@ TEST_F(GameRunDeathTest, QuitAndFailedPresentEndTheProcess) {
         harness::push(harness::mouse_up(start1_x, start1_y));
         harness::push(harness::motion(300, 220));
         harness::push(harness::quit());
-        run_game();
+        run_game(run_end_slides);
       },
       ::testing::ExitedWithCode(1), "");
   EXPECT_EXIT(
@@ -568,7 +569,7 @@ TEST_F(GameRunDeathTest, QuitAndFailedPresentEndTheProcess) {
         harness::flip_fails_at = 1;
         harness::push(harness::mouse_up(start1_x, start1_y));
         harness::push(harness::motion(300, 220));
-        run_game();
+        run_game(run_end_slides);
       },
       ::testing::ExitedWithCode(1), "");
 }

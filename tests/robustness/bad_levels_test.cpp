@@ -12,6 +12,7 @@
 #include "maze/game_run.h"
 #include "maze/level.h"
 #include "robust_fixture.h"
+#include "screens/slide_show.h"
 #include "shell/assets.h"
 
 namespace {
@@ -103,7 +104,7 @@ TEST_P(BadLevel, AsTheSecondLevel) {
   harness::idle();
   harness::push(harness::key_up(SDLK_ESCAPE));
 
-  EXPECT_FALSE(harness::run_until_spent([] { run_game(); })) << "the game run waited for more input";
+  EXPECT_FALSE(harness::run_until_spent([] { run_game(run_end_slides); })) << "the game run waited for more input";
   for (CellKind cell : level_grid) {
     EXPECT_TRUE(cell == Floor || cell == Goal || cell == Start || cell == Wall) << "cell value " << cell;
   }

@@ -53,7 +53,7 @@ int play_run(int kind) {
       for (int i = 0; i < 3; ++i) push_crash();
       break;
   }
-  const bool spent = harness::run_until_spent([] { run_game(); });
+  const bool spent = harness::run_until_spent([] { run_game(run_end_slides); });
   EXPECT_FALSE(spent) << "run kind " << kind << " waited for more input";
   EXPECT_EQ(harness::steps_left(), 0u) << "run kind " << kind << " ended early";
   harness::calls.clear();   // the harness's own record would grow the heap with every run

@@ -23,5 +23,8 @@ void write_file(const std::string& path, const std::vector<std::uint8_t>& data) 
   if (!f) throw std::runtime_error("cannot write " + path);
   bool ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();
   ok = (std::fclose(f) == 0) && ok;
-  if (!ok) throw std::runtime_error("write failed: " + path);
+  if (!ok) {
+    std::remove(path.c_str());   // no half-written file is left to be taken for a whole one
+    throw std::runtime_error("write failed: " + path);
+  }
 }

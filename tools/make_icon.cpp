@@ -6,7 +6,11 @@
 // writes OUT_DIR/SIZExSIZE/apps/orvandel.png for each SIZE (16..512), the layout of an icon theme.
 // Exit status 0 on success; 1 with a message on any bad argument, unreadable or unexpected
 // picture, or failed write (a partly written file is removed).
+//
+// The maze corner is put together on the content generator's canvas, keyed where the game's
+// pictures are magenta; it then turns into straight RGBA to be resampled to each size.
 #include <SDL.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
@@ -18,8 +22,10 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
+
+#include "content/bytes.h"
+#include "content/canvas.h"
 
 namespace {
 
@@ -70,18 +76,17 @@ Uint32 read_pixel(const SDL_Surface* s, int x, int y) {
   }
 }
 
-// A BMP as straight RGBA; exact magenta, the game's transparency key, becomes transparent.
-Image load_bmp(const std::string& path) {
+// A BMP on a canvas; exact magenta, the game's transparency key, becomes keyed.
+Canvas load_bmp(const std::string& path) {
   SDL_Surface* s = SDL_LoadBMP(path.c_str());
   if (s == nullptr) fail("cannot read " + path + ": " + SDL_GetError());
-  Image img(s->w, s->h);
+  Canvas img(s->w, s->h, Colour{0, 0, 0}, true);
   if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
   for (int y = 0; y < s->h; ++y) {
     for (int x = 0; x < s->w; ++x) {
       Uint8 r, g, b;
       SDL_GetRGB(read_pixel(s, x, y), s->format, &r, &g, &b);
-      const bool key = r == 255 && g == 0 && b == 255;
-      img.at(x, y) = key ? Rgba{0, 0, 0, 0} : Rgba{float(r), float(g), float(b), 1.0f};
+      if (!(r == 255 && g == 0 && b == 255)) img.set(x, y, rgb(r, g, b));
     }
   }
   if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
@@ -89,25 +94,8 @@ Image load_bmp(const std::string& path) {
   return img;
 }
 
-// Draws the w × h part of src at (sx, sy) over dst at (dx, dy) ("over" compositing).
-void draw(Image& dst, const Image& src, int sx, int sy, int w, int h, int dx, int dy) {
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      const int tx = dx + x, ty = dy + y;
-      if (tx < 0 || ty < 0 || tx >= dst.width() || ty >= dst.height()) continue;
-      const Rgba& s = src.at(sx + x, sy + y);
-      Rgba& d = dst.at(tx, ty);
-      const float a = s.a + d.a * (1 - s.a);
-      if (a <= 0) continue;
-      d.r = (s.r * s.a + d.r * d.a * (1 - s.a)) / a;
-      d.g = (s.g * s.a + d.g * d.a * (1 - s.a)) / a;
-      d.b = (s.b * s.a + d.b * d.a * (1 - s.a)) / a;
-      d.a = a;
-    }
-  }
-}
-
-Image compose(const Image& blocks, const Image& player) {
+// The corner of maze at the game's own scale, as straight RGBA: keyed pixels are transparent.
+Image compose(const Canvas& blocks, const Canvas& player) {
   if (blocks.width() < 3 * block || blocks.height() < block) {
     fail("the block sheet is " + std::to_string(blocks.width()) + " x " + std::to_string(blocks.height()) +
          ", smaller than three 40 x 40 blocks");
@@ -116,15 +104,23 @@ Image compose(const Image& blocks, const Image& player) {
     fail("the player sprite is " + std::to_string(player.width()) + " x " + std::to_string(player.height()) +
          ", not within one 40 x 40 block");
   }
-  Image img(canvas, canvas);
+  Canvas corner(canvas, canvas, Colour{0, 0, 0}, true);
   for (int row = 0; row < grid; ++row) {
     for (int col = 0; col < grid; ++col) {
-      draw(img, blocks, layout[row][col] * block, 0, block, block, col * block, row * block);
+      corner.draw(blocks.crop(layout[row][col] * block, 0, block, block), col * block, row * block);
     }
   }
   // The sprite centred on the middle block, where the player stands.
-  draw(img, player, 0, 0, player.width(), player.height(), (canvas - player.width()) / 2,
-       (canvas - player.height()) / 2);
+  corner.draw(player, (canvas - player.width()) / 2, (canvas - player.height()) / 2);
+
+  Image img(canvas, canvas);
+  for (int y = 0; y < canvas; ++y) {
+    for (int x = 0; x < canvas; ++x) {
+      if (corner.keyed(x, y)) continue;
+      const Colour c = corner.at(x, y);
+      img.at(x, y) = Rgba{std::round(c.r * 255.0f), std::round(c.g * 255.0f), std::round(c.b * 255.0f), 1.0f};
+    }
+  }
   return img;
 }
 
@@ -190,16 +186,17 @@ std::uint32_t crc32(const std::uint8_t* data, std::size_t n, std::uint32_t crc =
   return ~crc;
 }
 
-void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+// PNG's fields are big-endian, unlike the generator's BMP, TGA and WAV fields (put32).
+void put32_big(std::vector<std::uint8_t>& out, std::uint32_t v) {
   for (int shift = 24; shift >= 0; shift -= 8) out.push_back(std::uint8_t(v >> shift));
 }
 
 void chunk(std::vector<std::uint8_t>& out, const char type[4], const std::vector<std::uint8_t>& data) {
-  put32(out, std::uint32_t(data.size()));
+  put32_big(out, std::uint32_t(data.size()));
   const std::size_t start = out.size();
   out.insert(out.end(), type, type + 4);
   out.insert(out.end(), data.begin(), data.end());
-  put32(out, crc32(out.data() + start, out.size() - start));
+  put32_big(out, crc32(out.data() + start, out.size() - start));
 }
 
 std::vector<std::uint8_t> encode_png(const Image& img) {
@@ -234,12 +231,13 @@ std::vector<std::uint8_t> encode_png(const Image& img) {
     s1 = (s1 + b) % 65521;
     s2 = (s2 + s1) % 65521;
   }
-  put32(z, (s2 << 16) | s1);
+  put32_big(z, (s2 << 16) | s1);
 
-  std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  std::vector<std::uint8_t> png;
+  put_text(png, "\x89PNG\r\n\x1A\n");
   std::vector<std::uint8_t> ihdr;
-  put32(ihdr, std::uint32_t(img.width()));
-  put32(ihdr, std::uint32_t(img.height()));
+  put32_big(ihdr, std::uint32_t(img.width()));
+  put32_big(ihdr, std::uint32_t(img.height()));
   ihdr.insert(ihdr.end(), {8, 6, 0, 0, 0});   // 8 bits, RGBA, deflate, adaptive filters, no interlace
   chunk(png, "IHDR", ihdr);
   chunk(png, "IDAT", z);
@@ -257,27 +255,6 @@ void make_dirs(const std::string& path) {
       fail("cannot create " + part + ": " + std::strerror(errno));
     }
     if (end == std::string::npos) break;
-  }
-}
-
-bool same_bytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) return false;
-  std::vector<std::uint8_t> old(bytes.size() + 1);
-  const std::size_t n = std::fread(old.data(), 1, old.size(), f);
-  std::fclose(f);
-  return n == bytes.size() && std::equal(bytes.begin(), bytes.end(), old.begin());
-}
-
-// Leaves a file that already holds these bytes untouched, so a rebuild installs nothing anew.
-void write_file(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-  if (same_bytes(path, bytes)) return;
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) fail("cannot write " + path + ": " + std::strerror(errno));
-  const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  if (std::fclose(f) != 0 || !ok) {
-    std::remove(path.c_str());
-    fail("cannot write " + path);
   }
 }
 

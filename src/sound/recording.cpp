@@ -1,0 +1,42 @@
+// The recording sound backend: the game's three sound calls go to a listener and, when it asks, to the mixer.
+#include "sound/recording.h"
+
+#include "sound/audio.h"
+
+// The real module's calls, renamed where this backend's build compiles it (CMakeLists.txt:
+// orvandel_sound_recording), so that both can be linked into one program.
+void mixer_play_theme();
+void mixer_play_effect(const char* file);
+void mixer_stop_theme();
+
+namespace sound_recording {
+
+Listener listener = nullptr;
+
+}  // namespace sound_recording
+
+namespace {
+
+bool heard(sound_recording::Call call, const char* file = nullptr) {
+  return sound_recording::listener != nullptr && sound_recording::listener(call, file);
+}
+
+}  // namespace
+
+void play_theme() {
+  if (heard(sound_recording::Call::Theme)) {
+    mixer_play_theme();
+  }
+}
+
+void play_effect(const char* file) {
+  if (heard(sound_recording::Call::Effect, file)) {
+    mixer_play_effect(file);
+  }
+}
+
+void stop_theme() {
+  if (heard(sound_recording::Call::StopTheme)) {
+    mixer_stop_theme();
+  }
+}
