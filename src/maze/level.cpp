@@ -1,13 +1,12 @@
 // Reads level files into the grid by the reading rule, finds the start cell and draws the level picture.
 #include "maze/level.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstddef>
 
+#include "common/regular_file.h"
 #include "shell/assets.h"
 #include "shell/startup.h"
 
@@ -35,9 +34,6 @@ constexpr Uint32 default_green_mask = 0x0000FF00;
 constexpr Uint32 default_blue_mask = 0x000000FF;
 constexpr Uint32 default_alpha_mask = 0;
 constexpr int picture_depth = 32;
-constexpr Uint8 picture_key_red = 255;   // the images' colour key, magenta
-constexpr Uint8 picture_key_green = 0;
-constexpr Uint8 picture_key_blue = 255;
 
 constexpr int floor_frame = 0;
 constexpr int wall_frame = 1;
@@ -84,21 +80,6 @@ int block_frame_of(CellKind kind) {
     case Start: break;
   }
   return floor_frame;
-}
-
-// Opens a regular file for reading. A directory, a pipe or a device counts as a file that
-// cannot be opened; the open does not wait for a pipe's writer. -1 on failure.
-int open_regular(const char* file_name) {
-  const int fd = open(file_name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    return -1;
-  }
-  struct stat info;
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    close(fd);
-    return -1;
-  }
-  return fd;
 }
 
 // Reads up to `limit` bytes; a read error ends the data there, as the end of the file would.
@@ -156,7 +137,7 @@ SDL_Surface* create_picture() {
 void key_picture(SDL_Surface* picture) {
   if (picture != nullptr) {
     SDL_SetColorKey(picture, SDL_SRCCOLORKEY | SDL_RLEACCEL,
-                    SDL_MapRGB(picture->format, picture_key_red, picture_key_green, picture_key_blue));
+                    SDL_MapRGB(picture->format, colour_key_red, colour_key_green, colour_key_blue));
   }
 }
 
