@@ -128,6 +128,7 @@ add_custom_target(orvandel_documents ALL DEPENDS ${ORVANDEL_GZIPPED})
 
 # ---- the icon: composed from the generated blocks and player sprite ----
 add_executable(orvandel_make_icon "${ORVANDEL_PACKAGING_DIR}/make_icon.cpp")
+target_include_directories(orvandel_make_icon PRIVATE "${PROJECT_SOURCE_DIR}/src")
 target_link_libraries(orvandel_make_icon PRIVATE PkgConfig::SDL)
 set_target_properties(orvandel_make_icon PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${ORVANDEL_PACKAGING_OUT}")
 

@@ -21,9 +21,11 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "shell/assets.h"
+
 namespace {
 
-constexpr int block = 40;             // a block of blocks.bmp is 40 × 40, floor, wall, goal in a row
+constexpr int block = block_size;     // a block of blocks.bmp is 40 × 40, floor, wall, goal in a row
 constexpr int floor_frame = 0;
 constexpr int wall_frame = 1;
 constexpr int goal_frame = 2;
@@ -80,7 +82,7 @@ Image load_bmp(const std::string& path) {
     for (int x = 0; x < s->w; ++x) {
       Uint8 r, g, b;
       SDL_GetRGB(read_pixel(s, x, y), s->format, &r, &g, &b);
-      const bool key = r == 255 && g == 0 && b == 255;
+      const bool key = r == colour_key_red && g == colour_key_green && b == colour_key_blue;
       img.at(x, y) = key ? Rgba{0, 0, 0, 0} : Rgba{float(r), float(g), float(b), 1.0f};
     }
   }
@@ -108,7 +110,7 @@ void draw(Image& dst, const Image& src, int sx, int sy, int w, int h, int dx, in
 }
 
 Image compose(const Image& blocks, const Image& player) {
-  if (blocks.width() < 3 * block || blocks.height() < block) {
+  if (blocks.width() < block_frame_count * block || blocks.height() < block) {
     fail("the block sheet is " + std::to_string(blocks.width()) + " x " + std::to_string(blocks.height()) +
          ", smaller than three 40 x 40 blocks");
   }
