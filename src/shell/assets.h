@@ -46,8 +46,8 @@ constexpr const char digit_chars[] = "0123456789";
 
 // Writes prefix, n in exactly `digits` decimal digits (leading zeros, the highest ones dropped
 // when n has more) and suffix into name ("Data/level" 3 ".txt" with one digit is
-// "Data/level3.txt"). False, with name empty, when n is negative or the whole name and its
-// NUL do not fit in size bytes.
+// "Data/level3.txt"). False, with name empty, when n is negative, digits is below 1 or the
+// whole name and its NUL do not fit in size bytes.
 bool numbered_file_name(char* name, std::size_t size, const char* prefix, int n, int digits, const char* suffix);
 
 // Loads an image file (BMP or TGA) and converts it once to the display's pixel format,
