@@ -27,12 +27,15 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "maze/game_run.h"
+#include "screens/main_menu.h"
+#include "shell/assets.h"
+
 namespace {
 
 constexpr int width = 640, height = 480, depth = 32;
 constexpr Uint32 frame_delay_ms = 10;
 constexpr int columns = 16, rows = 12, cell = 40;
-constexpr int player_offset = 14;
 
 // The ten images, in the game's load order, converted and keyed the way the game keys them.
 enum Image { BcMenu, ButtonsMenu, Title, ButtonsPresent, Blocks, Player, Presentation, Lifes, Ann, Sound, ImageCount };
@@ -43,7 +46,7 @@ const char* const image_files[ImageCount] = {
 SDL_Surface* images[ImageCount];
 
 void key_magenta(SDL_Surface* s) {
-  if (s != nullptr) SDL_SetColorKey(s, SDL_SRCCOLORKEY | SDL_RLEACCEL, SDL_MapRGB(s->format, 255, 0, 255));
+  if (s != nullptr) SDL_SetColorKey(s, SDL_SRCCOLORKEY | SDL_RLEACCEL, SDL_MapRGB(s->format, colour_key_red, colour_key_green, colour_key_blue));
 }
 
 SDL_Surface* load(const char* path) {
@@ -99,18 +102,18 @@ Level make_level() {
 
 void draw_title_menu() {
   blit(images[BcMenu], 0, 0, 0, 0, 0, 0);
-  blit(images[ButtonsMenu], 100, 350, 0, 0, 103, 29);
-  blit(images[ButtonsMenu], 100, 380, 0, 60, 103, 29);
-  blit(images[Title], 50, 50, 0, 0, 0, 0);
-  blit(images[Sound], 620, 450, 0, 0, 16, 17);
+  blit(images[ButtonsMenu], play_button_left, play_button_top, 0, 0, button_width, button_height);
+  blit(images[ButtonsMenu], exit_button_left, exit_button_top, 0, 2 * button_pitch, button_width, button_height);
+  blit(images[Title], title_left, title_top, 0, 0, 0, 0);
+  blit(images[Sound], sound_icon_left, sound_icon_top, 0, 0, sound_icon_width, sound_icon_height);
 }
 
 void draw_waiting_level(const Level& level) {
   SDL_Rect destination{0, 0, 0, 0};
   SDL_BlitSurface(level.picture, nullptr, SDL_GetVideoSurface(), &destination);
   blit(images[Player], level.start_x - player_offset, level.start_y - player_offset, 0, 0, 0, 0);
-  blit(images[Lifes], 10, 200, 0, 0, 100, 30);
-  blit(images[Ann], 100, 200, 0, 0, 0, 0);
+  blit(images[Lifes], lives_left, lives_top, 0, 0, lives_width, lives_height);
+  blit(images[Ann], ann_left, ann_top, 0, 0, 0, 0);
 }
 
 }  // namespace

@@ -58,7 +58,6 @@ void bare_blits(const Blit* blits, std::size_t count, SDL_Surface* target) {
 
 namespace {
 
-constexpr int player_offset = 14;   // the sprite's corner lies 14 px left of and above its point
 constexpr int cell_centre = cell_size / 2;
 
 // Menus and slides ignore pointer motion: every frame takes one such event and draws the
@@ -185,10 +184,10 @@ void run_bare(benchmark::State& state, const bench::Blit* blits, std::size_t cou
 void BM_bare_title_menu(benchmark::State& state) {
   const bench::Blit blits[] = {
       {bcMenu, 0, 0, nullptr},
-      {buttonsMenu, 100, 350, &button_frames[0]},
-      {buttonsMenu, 100, 380, &button_frames[2]},
-      {title, 50, 50, nullptr},
-      {sound, 620, 450, &sound_icon_frames[0]},
+      {buttonsMenu, play_button_left, play_button_top, &button_frames[0]},
+      {buttonsMenu, exit_button_left, exit_button_top, &button_frames[2]},
+      {title, title_left, title_top, nullptr},
+      {sound, sound_icon_left, sound_icon_top, &sound_icon_frames[0]},
   };
   run_bare(state, blits, std::size(blits));
 }
@@ -196,8 +195,8 @@ void BM_bare_title_menu(benchmark::State& state) {
 void BM_bare_mode_menu(benchmark::State& state) {
   const bench::Blit blits[] = {
       {presentation, 0, 0, nullptr},
-      {buttonsPresent, 250, 430, &button_frames[0]},
-      {buttonsPresent, 20, 430, &button_frames[2]},
+      {buttonsPresent, go_button_left, go_button_top, &button_frames[0]},
+      {buttonsPresent, story_button_left, story_button_top, &button_frames[2]},
   };
   run_bare(state, blits, std::size(blits));
 }
@@ -206,7 +205,7 @@ void BM_bare_slide(benchmark::State& state) {
   SDL_Surface* slide = load_image(bench::slide_file);
   const bench::Blit blits[] = {
       {slide, 0, 0, nullptr},
-      {buttonsPresent, 250, 430, &button_frames[0]},
+      {buttonsPresent, next_button_left, next_button_top, &button_frames[0]},
   };
   run_bare(state, blits, std::size(blits));
   SDL_FreeSurface(slide);
@@ -226,8 +225,8 @@ void BM_bare_game_waiting(benchmark::State& state) {
   const bench::Blit blits[] = {
       {picture, 0, 0, nullptr},
       {player, sx - player_offset, sy - player_offset, nullptr},
-      {lifes, 10, 200, &lives_frames[0]},
-      {ann, 100, 200, nullptr},
+      {lifes, lives_left, lives_top, &lives_frames[0]},
+      {ann, ann_left, ann_top, nullptr},
   };
   run_bare(state, blits, std::size(blits));
   SDL_FreeSurface(picture);
@@ -239,7 +238,7 @@ void BM_bare_game_moving(benchmark::State& state) {
   const bench::Blit blits[] = {
       {picture, 0, 0, nullptr},
       {player, f.to_x - player_offset, f.to_y - player_offset, nullptr},
-      {lifes, 10, 200, &lives_frames[0]},
+      {lifes, lives_left, lives_top, &lives_frames[0]},
   };
   run_bare(state, blits, std::size(blits));
   SDL_FreeSurface(picture);
@@ -286,22 +285,25 @@ void BM_part(benchmark::State& state, Part part) {
   std::vector<bench::Blit> blits;
   switch (part) {
     case Part::MenuBackground: blits = {{bcMenu, 0, 0, nullptr}}; break;
-    case Part::MenuTitle: blits = {{title, 50, 50, nullptr}}; break;
+    case Part::MenuTitle: blits = {{title, title_left, title_top, nullptr}}; break;
     case Part::MenuButtonsAndIcon:
-      blits = {{buttonsMenu, 100, 350, &button_frames[0]}, {buttonsMenu, 100, 380, &button_frames[2]},
-               {sound, 620, 450, &sound_icon_frames[0]}};
+      blits = {{buttonsMenu, play_button_left, play_button_top, &button_frames[0]},
+               {buttonsMenu, exit_button_left, exit_button_top, &button_frames[2]},
+               {sound, sound_icon_left, sound_icon_top, &sound_icon_frames[0]}};
       break;
     case Part::ModeBackground: blits = {{presentation, 0, 0, nullptr}}; break;
     case Part::ModeButtons:
-      blits = {{buttonsPresent, 250, 430, &button_frames[0]}, {buttonsPresent, 20, 430, &button_frames[2]}};
+      blits = {{buttonsPresent, go_button_left, go_button_top, &button_frames[0]},
+               {buttonsPresent, story_button_left, story_button_top, &button_frames[2]}};
       break;
     case Part::SlidePicture: blits = {{slide, 0, 0, nullptr}}; break;
-    case Part::SlideButton: blits = {{buttonsPresent, 250, 430, &button_frames[0]}}; break;
+    case Part::SlideButton: blits = {{buttonsPresent, next_button_left, next_button_top, &button_frames[0]}}; break;
     case Part::LevelPicture: blits = {{picture, 0, 0, nullptr}}; break;
     case Part::PlayerAndLives:
-      blits = {{player, f.to_x - player_offset, f.to_y - player_offset, nullptr}, {lifes, 10, 200, &lives_frames[0]}};
+      blits = {{player, f.to_x - player_offset, f.to_y - player_offset, nullptr},
+               {lifes, lives_left, lives_top, &lives_frames[0]}};
       break;
-    case Part::WaitingSign: blits = {{ann, 100, 200, nullptr}}; break;
+    case Part::WaitingSign: blits = {{ann, ann_left, ann_top, nullptr}}; break;
   }
   run_bare(state, blits.data(), blits.size());
   SDL_FreeSurface(slide);

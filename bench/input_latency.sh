@@ -11,6 +11,8 @@ if [ $# -ne 1 ] || [ ! -x "$1/orvandel" ]; then
   exit 2
 fi
 build=$(cd "$1" && pwd)
+[ -f "$build/layout.json" ] || { echo "no $build/layout.json (the build generates it)" >&2; exit 1; }
+export ORVANDEL_LAYOUT="$build/layout.json"   # the screens' layout, read by tests/e2e/layout.py
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 python=/usr/bin/python3   # Debian's python3-xlib is installed for the system interpreter
 for tool in Xvfb xdotool xset; do

@@ -32,7 +32,7 @@ else()
     CMAKE_COMMAND ${CMAKE_COMMAND} -E env --unset=CC --unset=CXX --unset=EM_CONFIG ${CMAKE_COMMAND}
     CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release -DORVANDEL_TESTS=OFF -DORVANDEL_BENCH=OFF -DORVANDEL_FUZZ=OFF
                -DORVANDEL_CONTENT=ON
-    BUILD_COMMAND ${web_native_build} orvandel_content orvandel-check-level
+    BUILD_COMMAND ${web_native_build} orvandel_content orvandel-check-level orvandel_layout
     INSTALL_COMMAND ""
     BUILD_ALWAYS ON
     BUILD_BYPRODUCTS ${web_native_dir}/content.stamp)

@@ -26,6 +26,7 @@
 
 #include "content/bytes.h"
 #include "content/canvas.h"
+#include "shell/assets.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ Canvas load_bmp(const std::string& path) {
     for (int x = 0; x < s->w; ++x) {
       Uint8 r, g, b;
       SDL_GetRGB(read_pixel(s, x, y), s->format, &r, &g, &b);
-      if (!(r == 255 && g == 0 && b == 255)) img.set(x, y, rgb(r, g, b));
+      if (!(r == colour_key_red && g == colour_key_green && b == colour_key_blue)) img.set(x, y, rgb(r, g, b));
     }
   }
   if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
@@ -96,7 +97,7 @@ Canvas load_bmp(const std::string& path) {
 
 // The corner of maze at the game's own scale, as straight RGBA: keyed pixels are transparent.
 Image compose(const Canvas& blocks, const Canvas& player) {
-  if (blocks.width() < 3 * block || blocks.height() < block) {
+  if (blocks.width() < block_frame_count * block || blocks.height() < block) {
     fail("the block sheet is " + std::to_string(blocks.width()) + " x " + std::to_string(blocks.height()) +
          ", smaller than three 40 x 40 blocks");
   }

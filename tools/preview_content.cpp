@@ -11,9 +11,17 @@
 #include <fstream>
 #include <string>
 
+#include "maze/game_run.h"
+#include "maze/level.h"
+#include "screens/main_menu.h"
+#include "screens/mode_menu.h"
+#include "screens/slide_show.h"
+#include "shell/assets.h"
+#include "shell/startup.h"
+
 namespace {
 
-constexpr int width = 640, height = 480, cell = 40;
+constexpr int width = window_width, height = window_height, cell = cell_size;
 
 std::string data_dir, out_dir;
 int failures = 0;
@@ -25,7 +33,7 @@ SDL_Surface* load(const std::string& name) {
     ++failures;
     return nullptr;
   }
-  SDL_SetColorKey(s, SDL_SRCCOLORKEY, SDL_MapRGB(s->format, 255, 0, 255));
+  SDL_SetColorKey(s, SDL_SRCCOLORKEY, SDL_MapRGB(s->format, colour_key_red, colour_key_green, colour_key_blue));
   return s;
 }
 
@@ -51,7 +59,8 @@ void save(SDL_Surface* s, const std::string& name) {
   SDL_FreeSurface(s);
 }
 
-void button(SDL_Surface* target, SDL_Surface* sheet, int frame, int x, int y) { draw(target, sheet, x, y, 0, 30 * frame, 103, 29); }
+void button(SDL_Surface* target, SDL_Surface* sheet, int frame, int x, int y) { draw(target, sheet, x, y, 0, button_pitch * frame, button_width, button_height);
+}
 
 void menus() {
   SDL_Surface* bc = load("bcMenu.bmp");
@@ -63,27 +72,27 @@ void menus() {
   for (int pressed = 0; pressed < 2; ++pressed) {
     SDL_Surface* s = new_screen();
     draw(s, bc, 0, 0);
-    button(s, buttons, pressed, 100, 350);
-    button(s, buttons, 2 + pressed, 100, 380);
-    draw(s, title, 50, 50);
-    draw(s, sound, 620, 450, 0, 17 * pressed, 16, 17);
+    button(s, buttons, pressed, play_button_left, play_button_top);
+    button(s, buttons, 2 + pressed, exit_button_left, exit_button_top);
+    draw(s, title, title_left, title_top);
+    draw(s, sound, sound_icon_left, sound_icon_top, 0, sound_icon_height * pressed, sound_icon_width, sound_icon_height);
     save(s, pressed ? "menu-pressed.bmp" : "menu.bmp");
 
     s = new_screen();
     draw(s, presentation, 0, 0);
-    button(s, present, pressed, 250, 430);
-    button(s, present, 2 + pressed, 20, 430);
+    button(s, present, pressed, go_button_left, go_button_top);
+    button(s, present, 2 + pressed, story_button_left, story_button_top);
     save(s, pressed ? "mode-pressed.bmp" : "mode.bmp");
   }
   for (const char* show : {"hardcore", "end"}) {
-    for (int n = 1; n < 100; ++n) {
+    for (int n = first_slide; n < slide_limit; ++n) {
       char name[32];
       std::snprintf(name, sizeof name, "%s%02d.tga", show, n);
       SDL_Surface* slide = IMG_Load((data_dir + "/" + name).c_str());
       if (!slide) break;
       SDL_Surface* s = new_screen();
       draw(s, slide, 0, 0);
-      button(s, present, 0, 250, 430);
+      button(s, present, 0, next_button_left, next_button_top);
       SDL_FreeSurface(slide);
       save(s, std::string("slide-") + std::string(name, std::string(name).size() - 4) + ".bmp");
     }
@@ -96,33 +105,34 @@ void levels() {
   SDL_Surface* player = load("player.bmp");
   SDL_Surface* lives = load("lifes.bmp");
   SDL_Surface* ann = load("ann.bmp");
-  for (int n = 1; n <= 9; ++n) {
+  for (int n = first_level; n <= last_level; ++n) {
     std::ifstream in(data_dir + "/level" + std::to_string(n) + ".txt");
     if (!in) continue;
     SDL_Surface* maze = new_screen();
-    int start_x = 20, start_y = 20, goal_x = 20, goal_y = 20;
+    constexpr int centre = cell / 2;
+    int start_x = centre, start_y = centre, goal_x = centre, goal_y = centre;
     std::string line;
-    for (int r = 0; r < 12 && std::getline(in, line); ++r) {
-      for (int c = 0; c < 16 && c < static_cast<int>(line.size()); ++c) {
+    for (int r = 0; r < level_rows && std::getline(in, line); ++r) {
+      for (int c = 0; c < level_columns && c < static_cast<int>(line.size()); ++c) {
         char ch = line[c];
         int frame = ch == 'x' ? 1 : (ch == 'b' ? 2 : 0);
-        if (ch == 's') start_x = c * cell + 20, start_y = r * cell + 20;
-        if (ch == 'b') goal_x = c * cell + 20, goal_y = r * cell + 20;
+        if (ch == 's') start_x = c * cell + centre, start_y = r * cell + centre;
+        if (ch == 'b') goal_x = c * cell + centre, goal_y = r * cell + centre;
         draw(maze, blocks, c * cell, r * cell, frame * cell, 0, cell, cell);
       }
     }
     // Waiting for the click on the start cell, with all three lives.
     SDL_Surface* s = new_screen();
     draw(s, maze, 0, 0);
-    draw(s, player, start_x - 14, start_y - 14);
-    draw(s, lives, 10, 200, 0, 0, 100, 30);
-    draw(s, ann, 100, 200);
+    draw(s, player, start_x - player_offset, start_y - player_offset);
+    draw(s, lives, lives_left, lives_top, 0, 0, lives_width, lives_height);
+    draw(s, ann, ann_left, ann_top);
     save(s, "level" + std::to_string(n) + "-waiting.bmp");
     // In play, on the goal's doorstep, after one crash.
     s = new_screen();
     draw(s, maze, 0, 0);
-    draw(s, player, goal_x - 14, goal_y - 14);
-    draw(s, lives, 10, 200, 0, 30, 100, 30);
+    draw(s, player, goal_x - player_offset, goal_y - player_offset);
+    draw(s, lives, lives_left, lives_top, 0, lives_height, lives_width, lives_height);
     save(s, "level" + std::to_string(n) + "-play.bmp");
     SDL_FreeSurface(maze);
   }

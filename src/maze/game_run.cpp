@@ -12,20 +12,12 @@
 
 namespace {
 
-constexpr int first_level = 1;
-constexpr int last_level = 9;              // one digit in the file name: no tenth level is looked for
-constexpr int last_life = lives_frame_count - 1;   // the crash that finds this many behind it ends the run
-constexpr int player_offset = 14;          // the sprite's top-left corner lies 14 px left of and above its point
-constexpr int lives_left = 10;
-constexpr int lives_top = 200;
-constexpr int ann_left = 100;
-constexpr int ann_top = 200;
 constexpr int cell_centre = cell_size / 2;
 
 constexpr char level_prefix[] = "Data/level";
 constexpr char level_suffix[] = ".txt";
-// The prefix, one digit and the suffix; each sizeof counts one terminating NUL, and one is kept.
-constexpr std::size_t level_name_size = sizeof level_prefix + 1 + sizeof level_suffix - 1;
+// The prefix, the digits and the suffix; each sizeof counts one terminating NUL, and one is kept.
+constexpr std::size_t level_name_size = sizeof level_prefix + level_digits + sizeof level_suffix - 1;
 
 // How a level ended.
 enum class LevelEnd { Goal, Leave };
@@ -51,15 +43,6 @@ void leave_level() {
   show_cursor(true);
   SDL_FreeSurface(level_picture);
   level_picture = nullptr;
-}
-
-// "Data/level" + one digit + ".txt"; n is 1 to 9.
-void level_file_name(int n, char (&name)[level_name_size]) {
-  std::size_t at = 0;
-  for (const char* c = level_prefix; *c != '\0'; ++c) name[at++] = *c;
-  name[at++] = digit_chars[n];
-  for (const char* c = level_suffix; *c != '\0'; ++c) name[at++] = *c;
-  name[at] = '\0';
 }
 
 void draw_lives(const Run& run) {
@@ -163,7 +146,7 @@ bool run_game(Screen after_last_level) {
   Run run{0, false, 0, 0, 0, 0};
   for (int level = first_level; level <= last_level; ++level) {
     char name[level_name_size];
-    level_file_name(level, name);
+    numbered_file_name(name, sizeof name, level_prefix, level, level_digits, level_suffix);   // always fits
     if (!load_level(name)) {
       break;   // a missing level file ends the sequence: the ending follows
     }

@@ -1,12 +1,12 @@
 // Reads level files into the grid by the reading rule and finds the start cell.
 #include "maze/level.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstddef>
+
+#include "common/regular_file.h"
 
 CellKind level_grid[level_cell_count] = {};
 std::int32_t start_column = 0;
@@ -56,21 +56,6 @@ bool cell_kind_of(char c, CellKind& kind) {
     case 'x': kind = Wall; return true;
     default: return false;
   }
-}
-
-// Opens a regular file for reading. A directory, a pipe or a device counts as a file that
-// cannot be opened; the open does not wait for a pipe's writer. -1 on failure.
-int open_regular(const char* file_name) {
-  const int fd = open(file_name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    return -1;
-  }
-  struct stat info;
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    close(fd);
-    return -1;
-  }
-  return fd;
 }
 
 // Reads up to `limit` bytes; a read error ends the data there, as the end of the file would.

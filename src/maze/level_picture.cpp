@@ -14,9 +14,6 @@ constexpr Uint32 default_green_mask = 0x0000FF00;
 constexpr Uint32 default_blue_mask = 0x000000FF;
 constexpr Uint32 default_alpha_mask = 0;
 constexpr int picture_depth = 32;
-constexpr Uint8 picture_key_red = 255;   // the images' colour key, magenta
-constexpr Uint8 picture_key_green = 0;
-constexpr Uint8 picture_key_blue = 255;
 
 constexpr int floor_frame = 0;
 constexpr int wall_frame = 1;
@@ -49,7 +46,7 @@ SDL_Surface* create_picture() {
 void key_picture(SDL_Surface* picture) {
   if (picture != nullptr) {
     SDL_SetColorKey(picture, SDL_SRCCOLORKEY | SDL_RLEACCEL,
-                    SDL_MapRGB(picture->format, picture_key_red, picture_key_green, picture_key_blue));
+                    SDL_MapRGB(picture->format, colour_key_red, colour_key_green, colour_key_blue));
   }
 }
 

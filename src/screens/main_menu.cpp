@@ -11,15 +11,6 @@ bool music_on = true;
 
 namespace {
 
-constexpr int play_button_left = 100;
-constexpr int play_button_top = 350;
-constexpr int exit_button_left = 100;
-constexpr int exit_button_top = 380;
-constexpr int title_left = 50;
-constexpr int title_top = 50;
-constexpr int sound_icon_left = 620;
-constexpr int sound_icon_top = 450;
-
 int sound_icon_frame() { return music_on ? 0 : 1; }
 
 After open_mode_menu() {

@@ -9,12 +9,6 @@
 
 namespace {
 
-constexpr int go_button_left = 250;
-constexpr int go_button_top = 430;
-constexpr int story_button_left = 20;
-constexpr int story_button_top = 430;
-
-
 After start_game() {
   button_a_down = false;
   play_effect(click_file);

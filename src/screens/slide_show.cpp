@@ -2,7 +2,6 @@
 #include "screens/slide_show.h"
 
 #include <cstddef>
-#include <cstdio>
 
 #include "maze/game_run.h"
 #include "shell/assets.h"
@@ -13,10 +12,6 @@ SDL_Surface* slide_image = nullptr;
 
 namespace {
 
-constexpr int next_button_left = 250;
-constexpr int next_button_top = 430;
-constexpr int first_slide = 1;
-constexpr int slide_limit = 100;   // slides 01 to 99: no three-digit name is ever tried
 constexpr std::size_t slide_name_size = 32;   // the longer prefix, two digits, ".tga" and the NUL fit
 
 After next_slide() {
@@ -48,7 +43,7 @@ void release_slide() {
 bool show_slides(const char* prefix) {
   for (int n = first_slide; n < slide_limit; ++n) {
     char name[slide_name_size];
-    std::snprintf(name, sizeof name, "%s%c%c.tga", prefix, digit_chars[n / 10], digit_chars[n % 10]);
+    numbered_file_name(name, sizeof name, prefix, n, slide_digits, ".tga");   // both prefixes fit
     release_slide();
     slide_image = load_image(name);
     if (slide_image == nullptr) {

@@ -2,13 +2,13 @@
 #include "shell/assets.h"
 
 #include <SDL_image.h>
-#include <fcntl.h>
 #include <strings.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstring>
+
+#include "common/regular_file.h"
 
 SDL_Surface* bcMenu = nullptr;
 SDL_Surface* buttonsMenu = nullptr;
@@ -27,10 +27,6 @@ SDL_Rect block_frames[block_frame_count];
 SDL_Rect lives_frames[lives_frame_count];
 
 namespace {
-
-constexpr Uint8 key_red = 255;
-constexpr Uint8 key_green = 0;
-constexpr Uint8 key_blue = 255;
 
 struct ImageFile {
   SDL_Surface** slot;
@@ -161,15 +157,12 @@ bool run_length_pixels_fit(int fd, std::uint64_t offset, std::uint64_t size, std
   return true;
 }
 
-// The checks of header_fits on the open file.
-bool file_fits(int fd, const char* path) {
-  struct stat info;
+// The checks of header_fits on the open regular file of `size` bytes.
+bool file_fits(int fd, const char* path, std::uint64_t size) {
   unsigned char head[34] = {};   // up to the end of a BMP's compression field
-  const bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-  const ssize_t got = regular ? read(fd, head, sizeof head) : -1;
-  const std::uint64_t size = regular ? static_cast<std::uint64_t>(info.st_size) : 0;
+  const ssize_t got = read(fd, head, sizeof head);
   if (got < 0 || static_cast<std::uint64_t>(got) != (size < sizeof head ? size : sizeof head)) {
-    return false;   // not a regular file, or it changed under us: head must be its first bytes
+    return false;   // it changed under us: head must be its first bytes
   }
   std::int64_t width = 0;
   std::int64_t height = 0;
@@ -246,11 +239,12 @@ bool file_fits(int fd, const char* path) {
 // and only their headers and a TGA's extent are checked here. A whole file also keeps the
 // library from reading past a short file's end into values it never set.
 bool header_fits(const char* path) {
-  const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  std::uint64_t size = 0;
+  const int fd = open_regular(path, &size);
   if (fd < 0) {
     return false;
   }
-  const bool fits = file_fits(fd, path);
+  const bool fits = file_fits(fd, path, size);
   close(fd);
   return fits;
 }
@@ -272,7 +266,7 @@ SDL_Surface* load_image(const char* path) {
   }
   // The key's result is not tested: an image without it still draws, only opaquely.
   SDL_SetColorKey(converted, SDL_SRCCOLORKEY | SDL_RLEACCEL,
-                  SDL_MapRGB(converted->format, key_red, key_green, key_blue));
+                  SDL_MapRGB(converted->format, colour_key_red, colour_key_green, colour_key_blue));
   return converted;
 }
 
@@ -309,4 +303,24 @@ void draw_image(int x, int y, SDL_Surface* image, SDL_Surface* target, const SDL
     source = *frame;
   }
   SDL_UpperBlit(image, frame != nullptr ? &source : nullptr, target, &destination);
+}
+
+bool numbered_file_name(char* name, std::size_t size, const char* prefix, int n, int digits, const char* suffix) {
+  if (size == 0) {
+    return false;
+  }
+  name[0] = '\0';
+  const std::size_t prefix_length = std::strlen(prefix);
+  const std::size_t suffix_length = std::strlen(suffix);
+  if (n < 0 || digits < 1 || prefix_length + static_cast<std::size_t>(digits) + suffix_length >= size) {
+    return false;
+  }
+  std::memcpy(name, prefix, prefix_length);
+  char* digit = name + prefix_length + digits;
+  for (int i = 0; i < digits; ++i) {
+    *--digit = digit_chars[n % 10];
+    n /= 10;
+  }
+  std::memcpy(name + prefix_length + digits, suffix, suffix_length + 1);
+  return true;
 }

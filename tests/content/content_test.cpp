@@ -22,14 +22,20 @@
 #include <vector>
 
 #include "harness.h"
+#include "maze/game_run.h"
 #include "maze/level.h"
 #include "maze/probe.h"
+#include "screens/main_menu.h"
+#include "screens/mode_menu.h"
+#include "screens/slide_show.h"
 #include "shell/assets.h"
+#include "shell/startup.h"
 
 namespace {
 
-constexpr int screen_w = 640, screen_h = 480;
-constexpr Uint32 key_rgb = 0xFF00FF;
+constexpr int screen_w = window_width, screen_h = window_height;
+constexpr Uint32 key_rgb = Uint32{colour_key_red} << 16 | Uint32{colour_key_green} << 8 | colour_key_blue;
+constexpr int button_sheet_height = button_frame_count * button_pitch - 1;   // no gap row after the last
 constexpr int magenta_reach = 120;   // (255 - r) + g + (255 - b) below this looks like the key
 
 struct Rgb {
@@ -171,10 +177,13 @@ TEST_P(ImageSize, HasItsSize) {
 
 INSTANTIATE_TEST_SUITE_P(
     Content, ImageSize,
-    ::testing::Values(Expected{"bcMenu.bmp", 640, 480}, Expected{"buttonsMenu.bmp", 103, 119},
-                      Expected{"buttonsPresent.bmp", 103, 119}, Expected{"blocks.bmp", 120, 40},
-                      Expected{"player.bmp", 28, 28}, Expected{"presentation.tga", 640, 480},
-                      Expected{"lifes.bmp", 100, 90}, Expected{"sound.bmp", 16, 34}),
+    ::testing::Values(Expected{"bcMenu.bmp", screen_w, screen_h},
+                      Expected{"buttonsMenu.bmp", button_width, button_sheet_height},
+                      Expected{"buttonsPresent.bmp", button_width, button_sheet_height},
+                      Expected{"blocks.bmp", block_frame_count * block_size, block_size},
+                      Expected{"player.bmp", 28, 28}, Expected{"presentation.tga", screen_w, screen_h},
+                      Expected{"lifes.bmp", lives_width, lives_frame_count * lives_height},
+                      Expected{"sound.bmp", sound_icon_width, sound_icon_frame_count * sound_icon_height}),
     [](const ::testing::TestParamInfo<Expected>& info) {
       std::string n = info.param.name;
       return n.substr(0, n.find('.')) + "_" + n.substr(n.find('.') + 1);
@@ -182,10 +191,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Content, TitleFitsAboveTheButtons) {
   Picture t = picture("title.tga");
-  // Drawn at (50, 50): inside the window and clear of the buttons from y 350 on.
+  // Inside the window and clear of the buttons below it.
   EXPECT_GT(t.w, 200);
-  EXPECT_LE(50 + t.w, screen_w);
-  EXPECT_LE(50 + t.h, 350);
+  EXPECT_LE(title_left + t.w, screen_w);
+  EXPECT_LE(title_top + t.h, play_button_top);
   // Transparent around the lettering: the corners and most of the picture are the key.
   for (auto [x, y] : {std::pair{0, 0}, {t.w - 1, 0}, {0, t.h - 1}, {t.w - 1, t.h - 1}}) EXPECT_TRUE(t.keyed(x, y));
   int keyed = 0;
@@ -196,13 +205,13 @@ TEST(Content, TitleFitsAboveTheButtons) {
 
 // Every visible pixel of the title is copied every frame of the title menu; what is never
 // drawn over (its subtitle and ornament) lies in bcMenu instead. So the title is cut to its
-// lettering from the right and the bottom (the game draws it at (50, 50)), and none of its
+// lettering from the right and the bottom (the game draws it at title_left, title_top), and none of its
 // visible pixels is within 3 units of bcMenu beneath it: those are keyed.
 TEST(Content, TitleHoldsOnlyWhatDiffersFromTheBackground) {
   Picture t = picture("title.tga"), bg = picture("bcMenu.bmp");
   ASSERT_EQ(bg.w, screen_w);
-  ASSERT_LE(50 + t.w, screen_w);
-  ASSERT_LE(50 + t.h, screen_h);
+  ASSERT_LE(title_left + t.w, screen_w);
+  ASSERT_LE(title_top + t.h, screen_h);
   bool last_row = false, last_column = false;
   int alike = 0;
   for (int y = 0; y < t.h; ++y) {
@@ -210,7 +219,7 @@ TEST(Content, TitleHoldsOnlyWhatDiffersFromTheBackground) {
       if (t.keyed(x, y)) continue;
       last_row = last_row || y == t.h - 1;
       last_column = last_column || x == t.w - 1;
-      const Rgb a = t.at(x, y), b = bg.at(50 + x, 50 + y);
+      const Rgb a = t.at(x, y), b = bg.at(title_left + x, title_top + y);
       alike += std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)}) <= 3;
     }
   }
@@ -223,27 +232,27 @@ TEST(Content, AnnouncementStaysInTheWindow) {
   Picture a = picture("ann.bmp");
   EXPECT_GT(a.w, 200);
   EXPECT_GT(a.h, 30);
-  EXPECT_LE(100 + a.w, screen_w);
-  EXPECT_LE(200 + a.h, screen_h);
+  EXPECT_LE(ann_left + a.w, screen_w);
+  EXPECT_LE(ann_top + a.h, screen_h);
 }
 
 // The notice lies over rows 5 and 6 of every maze while the player plans the way: each cell
 // under it must still show most of itself, so that wall and floor can be told apart.
 TEST(Content, AnnouncementLeavesEveryCellUnderItReadable) {
   Picture a = picture("ann.bmp");
-  ASSERT_LE(100 + a.w, screen_w);
-  ASSERT_LE(200 + a.h, screen_h);
+  ASSERT_LE(ann_left + a.w, screen_w);
+  ASSERT_LE(ann_top + a.h, screen_h);
   int covered_total = 0;
-  for (int row = 200 / 40; row * 40 < 200 + a.h; ++row) {
-    for (int column = 100 / 40; column * 40 < 100 + a.w; ++column) {
+  for (int row = ann_top / cell_size; row * cell_size < ann_top + a.h; ++row) {
+    for (int column = ann_left / cell_size; column * cell_size < ann_left + a.w; ++column) {
       int covered = 0;
-      for (int y = row * 40; y < row * 40 + 40; ++y) {
-        for (int x = column * 40; x < column * 40 + 40; ++x) {
-          const int ax = x - 100, ay = y - 200;
+      for (int y = row * cell_size; y < row * cell_size + cell_size; ++y) {
+        for (int x = column * cell_size; x < column * cell_size + cell_size; ++x) {
+          const int ax = x - ann_left, ay = y - ann_top;
           covered += ax >= 0 && ay >= 0 && ax < a.w && ay < a.h && !a.keyed(ax, ay);
         }
       }
-      EXPECT_LT(covered, 40 * 40 / 2) << "cell column " << column << " row " << row << " is mostly hidden";
+      EXPECT_LT(covered, cell_size * cell_size / 2) << "cell column " << column << " row " << row << " is mostly hidden";
       covered_total += covered;
     }
   }
@@ -271,10 +280,10 @@ TEST(Content, SlideShowsHaveTheirSlides) {
 TEST(Content, ButtonSheetsHaveFourDistinctPictures) {
   for (const char* name : {"buttonsMenu.bmp", "buttonsPresent.bmp"}) {
     Picture p = picture(name);
-    ASSERT_EQ(p.w, 103);
-    ASSERT_EQ(p.h, 119);
+    ASSERT_EQ(p.w, button_width);
+    ASSERT_EQ(p.h, button_sheet_height);
     // The rows between the pictures are never shown: left transparent.
-    for (int row : {29, 59, 89}) {
+    for (int row = button_height; row < p.h; row += button_pitch) {
       for (int x = 0; x < p.w; ++x) EXPECT_TRUE(p.keyed(x, row)) << name << " row " << row << " x " << x;
     }
     // Every picture is an opaque button with a label; a pressed one looks clearly different.
@@ -371,7 +380,7 @@ TEST(Content, SoundIconsShowOnAndOff) {
   }
   EXPECT_GT(visible0, 30);
   EXPECT_GT(visible1, 30);
-  // Both frames stand out from the menu background beneath (620, 450): a solid cap, not a
+  // Both frames stand out from the menu background beneath the icon: a solid cap, not a
   // thin glyph lost on the dark sky.
   Picture bg = picture("bcMenu.bmp");
   ASSERT_EQ(bg.w, screen_w);
@@ -380,7 +389,7 @@ TEST(Content, SoundIconsShowOnAndOff) {
     for (int y = 0; y < 17; ++y) {
       for (int x = 0; x < 16; ++x) {
         if (p.keyed(x, 17 * frame + y)) continue;
-        Rgb a = p.at(x, 17 * frame + y), b = bg.at(620 + x, 450 + y);
+        Rgb a = p.at(x, 17 * frame + y), b = bg.at(sound_icon_left + x, sound_icon_top + y);
         standing_out += std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 60;
       }
     }
@@ -416,9 +425,13 @@ TEST(Content, ButtonStripsAreClearAndAtTheBottom) {
   for (const std::string& name : backgrounds) {
     Picture p = picture(name);
     ASSERT_EQ(p.h, screen_h) << name;
-    const Rgb strip = p.at(250, 430);
-    std::vector<std::pair<int, int>> clear = {{240, 363}};   // the next button, with a margin
-    if (name == "presentation.tga") clear.push_back({10, 133});   // the story button too
+    const Rgb strip = p.at(next_button_left, next_button_top);
+    constexpr int margin = 10;
+    // the next button (where the mode menu's button A sits too), with a margin
+    std::vector<std::pair<int, int>> clear = {{next_button_left - margin, next_button_left + button_width + margin}};
+    if (name == "presentation.tga") {
+      clear.push_back({story_button_left - margin, story_button_left + button_width + margin});   // the story button too
+    }
     for (auto [x0, x1] : clear) {
       for (int y = 422; y < screen_h; ++y) {
         for (int x = x0; x < x1; ++x) {
@@ -426,7 +439,7 @@ TEST(Content, ButtonStripsAreClearAndAtTheBottom) {
         }
       }
     }
-    EXPECT_NE(p.at(250, 10).packed(), strip.packed()) << name << ": the strip is at the top";
+    EXPECT_NE(p.at(next_button_left, 10).packed(), strip.packed()) << name << ": the strip is at the top";
   }
 }
 

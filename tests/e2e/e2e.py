@@ -18,6 +18,7 @@ import time
 
 import frames
 from frames import Content
+import layout as L
 import xsession
 from xsession import Session, wait_for
 
@@ -33,14 +34,13 @@ FRAME_MS_SDL2 = 16.0     # the same on the compatibility layer, whose present co
 LOOK_MS = 5.0            # what looking costs: the X round trips of injecting and of reading pixels
 
 # Centres of the boxes the player clicks.
-TITLE_PLAY = (151, 365)
-TITLE_EXIT = (151, 395)
-TITLE_SOUND = (628, 458)
-MODE_START = (301, 445)      # button A: the game at once
-MODE_SHOW = (71, 445)        # button B: the opening show first
-NEXT_SLIDE = (301, 445)
+TITLE_PLAY = L.button_centre(L.play_button_left, L.play_button_top)
+TITLE_EXIT = L.button_centre(L.exit_button_left, L.exit_button_top)
+TITLE_SOUND = L.box_centre(L.sound_icon_left, L.sound_icon_top, L.sound_icon_width, L.sound_icon_height)
+MODE_START = L.button_centre(L.go_button_left, L.go_button_top)         # button A: the game at once
+MODE_SHOW = L.button_centre(L.story_button_left, L.story_button_top)    # button B: the opening show first
+NEXT_SLIDE = L.button_centre(L.next_button_left, L.next_button_top)
 OUTSIDE = (400, 300)         # in the window, in no box
-ANN_LEFT, ANN_TOP = 100, 200  # where the waiting prompt is drawn
 
 # A crash input of the image fuzzer: a 2x1 BMP with a 12-byte OS/2 header and a bit depth of
 # 257, which the image library once took for a 1-bit picture without a palette.
@@ -655,7 +655,7 @@ class Run:
     def sprite_shown(self, game, frame, x, y):
         """Whether the picture shows the sprite of `frame` around (x, y): the player's box
         compared with the expected frame's known pixels."""
-        left, top = max(0, x - 14), max(0, y - 14)
+        left, top = max(0, x - L.player_offset), max(0, y - L.player_offset)
         w, h = min(28, frames.WIDTH - left), min(28, frames.HEIGHT - top)
         rows = self.x.region(*game.at(left, top), w, h)
         for r in range(h):
@@ -695,7 +695,8 @@ class Run:
         # (the prompt is see-through, so not every pixel of its box shows it).
         prompt_gone = c.moving(level, 0, sx, sy)
         waiting = c.waiting(level, 0)
-        px, py = next((x, y) for y in range(ANN_TOP, ANN_TOP + 80) for x in range(ANN_LEFT, ANN_LEFT + 440)
+        px, py = next((x, y) for y in range(L.ann_top, L.ann_top + 80)
+                      for x in range(L.ann_left, L.ann_left + 440)
                       if waiting.pixel(x, y) != prompt_gone.pixel(x, y))
         def one_round(rate):
             # waiting: the mouse wiggles (the game pins the pointer back every frame), then a click

@@ -13,26 +13,30 @@ import re
 import struct
 import subprocess
 
-WIDTH, HEIGHT = 640, 480
-KEY = b"\xff\x00\xff"          # the colour key: exactly magenta
-BLOCK = 40
-COLUMNS, ROWS = 16, 12
+import layout as L
+
+WIDTH, HEIGHT = L.window_width, L.window_height
+KEY = bytes((L.colour_key_red, L.colour_key_green, L.colour_key_blue))   # exactly magenta
+BLOCK = L.cell_size
+COLUMNS, ROWS = L.level_columns, L.level_rows
+CENTRE = BLOCK // 2
+REACH = L.probe_reach
 
 # Frame tables of the sprite sheets: entry i as (x, y, width, height).
 def button_frame(i):
-    return (0, 30 * i, 103, 29)
+    return (0, L.button_pitch * i, L.button_width, L.button_height)
 
 
 def sound_frame(i):
-    return (0, 17 * i, 16, 17)
+    return (0, L.sound_icon_height * i, L.sound_icon_width, L.sound_icon_height)
 
 
 def block_frame(i):
-    return (40 * i, 0, 40, 40)
+    return (L.block_size * i, 0, L.block_size, L.block_size)
 
 
 def lives_frame(i):
-    return (0, 30 * i, 100, 30)
+    return (0, L.lives_height * i, L.lives_width, L.lives_height)
 
 
 class Image:
@@ -276,7 +280,7 @@ class Content:
     def slides(self, prefix):
         """The slide files of a show, in order up to the first that is missing."""
         found = []
-        for n in range(1, 100):
+        for n in range(L.first_slide, L.slide_limit):
             path = os.path.join(self.data_dir, "%s%02d.tga" % (prefix, n))
             if not os.path.isfile(path):
                 break
@@ -292,12 +296,12 @@ class Content:
         def build():
             f = Frame()
             f.draw(self.img("bcMenu"), 0, 0)
-            f.draw(self.img("buttonsMenu"), 100, 350, button_frame(1 if a_down else 0),
+            f.draw(self.img("buttonsMenu"), L.play_button_left, L.play_button_top, button_frame(1 if a_down else 0),
                    label="buttonsMenu.bmp frame %d" % (1 if a_down else 0))
-            f.draw(self.img("buttonsMenu"), 100, 380, button_frame(3 if b_down else 2),
+            f.draw(self.img("buttonsMenu"), L.exit_button_left, L.exit_button_top, button_frame(3 if b_down else 2),
                    label="buttonsMenu.bmp frame %d" % (3 if b_down else 2))
-            f.draw(self.img("title"), 50, 50)
-            f.draw(self.img("sound"), 620, 450, sound_frame(0 if music_on else 1),
+            f.draw(self.img("title"), L.title_left, L.title_top)
+            f.draw(self.img("sound"), L.sound_icon_left, L.sound_icon_top, sound_frame(0 if music_on else 1),
                    label="sound.bmp frame %d" % (0 if music_on else 1))
             return f
         return self._cached(("title", a_down, b_down, music_on), build)
@@ -306,9 +310,9 @@ class Content:
         def build():
             f = Frame()
             f.draw(self.img("presentation"), 0, 0)
-            f.draw(self.img("buttonsPresent"), 250, 430, button_frame(1 if a_down else 0),
+            f.draw(self.img("buttonsPresent"), L.go_button_left, L.go_button_top, button_frame(1 if a_down else 0),
                    label="buttonsPresent.bmp frame %d" % (1 if a_down else 0))
-            f.draw(self.img("buttonsPresent"), 20, 430, button_frame(3 if b_down else 2),
+            f.draw(self.img("buttonsPresent"), L.story_button_left, L.story_button_top, button_frame(3 if b_down else 2),
                    label="buttonsPresent.bmp frame %d" % (3 if b_down else 2))
             return f
         return self._cached(("mode", a_down, b_down), build)
@@ -317,7 +321,7 @@ class Content:
         def build():
             f = Frame()
             f.draw(Image.load(path), 0, 0)
-            f.draw(self.img("buttonsPresent"), 250, 430, button_frame(1 if pressed else 0),
+            f.draw(self.img("buttonsPresent"), L.next_button_left, L.next_button_top, button_frame(1 if pressed else 0),
                    label="buttonsPresent.bmp frame %d" % (1 if pressed else 0))
             return f
         return self._cached(("slide", path, pressed), build)
@@ -341,18 +345,18 @@ class Content:
         def build():
             f = self.level_picture(level).copy()
             sx, sy = level.start_centre()
-            f.draw(self.img("player"), sx - 14, sy - 14)
-            f.draw(self.img("lifes"), 10, 200, lives_frame(crashes),
+            f.draw(self.img("player"), sx - L.player_offset, sy - L.player_offset)
+            f.draw(self.img("lifes"), L.lives_left, L.lives_top, lives_frame(crashes),
                    label="lifes.bmp frame %d" % crashes)
-            f.draw(self.img("ann"), 100, 200)
+            f.draw(self.img("ann"), L.ann_left, L.ann_top)
             return f
         return self._cached(("waiting", level.key(), crashes), build)
 
     def moving(self, level, crashes, x, y):
         """A level's frame while the player steers, the pointer at (x, y)."""
         f = self.level_picture(level).copy()
-        f.draw(self.img("player"), x - 14, y - 14)
-        f.draw(self.img("lifes"), 10, 200, lives_frame(crashes), label="lifes.bmp frame %d" % crashes)
+        f.draw(self.img("player"), x - L.player_offset, y - L.player_offset)
+        f.draw(self.img("lifes"), L.lives_left, L.lives_top, lives_frame(crashes), label="lifes.bmp frame %d" % crashes)
         return f
 
 
@@ -375,7 +379,7 @@ class Level:
 
     def start_centre(self):
         c, r = self.start
-        return BLOCK * c + 20, BLOCK * r + 20
+        return BLOCK * c + CENTRE, BLOCK * r + CENTRE
 
     def cell(self, c, r):
         if 0 <= c < COLUMNS and 0 <= r < ROWS:
@@ -383,8 +387,8 @@ class Level:
         return WALL     # off the grid counts as a wall, the safe side for a path
 
     def probe(self, x, y):
-        """-1 on a wall, 1 on a goal, 0 when clear: four corners 11 px around (x, y)."""
-        for dx, dy in ((-11, -11), (11, -11), (-11, 11), (11, 11)):
+        """-1 on a wall, 1 on a goal, 0 when clear: four corners REACH px around (x, y)."""
+        for dx, dy in ((-REACH, -REACH), (REACH, -REACH), (-REACH, REACH), (REACH, REACH)):
             px, py = x + dx, y + dy
             c, r = int(px / BLOCK), int(py / BLOCK)   # truncating toward zero
             kind = self.cell(c, r)
@@ -402,7 +406,7 @@ def read_levels(data_dir):
     grid = [[FLOOR] * COLUMNS for _ in range(ROWS)]
     start = (0, 0)
     levels = []
-    for n in range(1, 10):
+    for n in range(L.first_level, L.last_level + 1):
         path = os.path.join(data_dir, "level%d.txt" % n)
         if not os.path.isfile(path):
             break
@@ -459,7 +463,7 @@ def cell_route(level, goal_test):
 
 
 def centres(route):
-    return [(BLOCK * c + 20, BLOCK * r + 20) for c, r in route]
+    return [(BLOCK * c + CENTRE, BLOCK * r + CENTRE) for c, r in route]
 
 
 def goal_points(level):
@@ -470,7 +474,7 @@ def goal_points(level):
 
 def crash_points(level):
     """Waypoints from the start centre into the nearest wall next to an open cell: the
-    route to that cell's centre, then 20 px on toward the wall."""
+    route to that cell's centre, then half a cell on toward the wall."""
     def beside_wall(cell):
         c, r = cell
         return level.cell(c, r) != GOAL and any(
@@ -482,7 +486,7 @@ def crash_points(level):
     for dc, dr in ((1, 0), (-1, 0), (0, 1), (0, -1)):
         if level.cell(c + dc, r + dr) == WALL:
             x, y = centres(route)[-1]
-            return centres(route) + [(x + 20 * dc, y + 20 * dr)]
+            return centres(route) + [(x + CENTRE * dc, y + CENTRE * dr)]
     return None
 
 

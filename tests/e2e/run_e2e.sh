@@ -28,6 +28,8 @@ fail() { echo "e2e: $*" >&2; echo "e2e: 0 passed, 1 failed"; exit 1; }
 build=$(cd "$build" && pwd)
 [ -x "$build/orvandel" ] || fail "no game binary $build/orvandel (build first)"
 [ -d "$build/Data" ] || fail "no $build/Data (the build generates it)"
+[ -f "$build/layout.json" ] || fail "no $build/layout.json (the build generates it)"
+export ORVANDEL_LAYOUT="$build/layout.json"   # the screens' layout, read by layout.py
 
 python=/usr/bin/python3   # Debian's python3-xlib is installed for the system interpreter
 for tool in Xvfb xdotool xset xwd convert identify; do

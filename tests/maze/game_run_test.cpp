@@ -74,9 +74,9 @@ struct Spot {
   int x, y;
 };
 constexpr Spot waiting_player_spot = {60, 232};   // the sprite's bottom rows, below the lives strip
-constexpr Spot lives_spot = {60, 215};            // lives strip over the waiting sprite
-constexpr Spot ann_over_lives_spot = {105, 210};  // ann drawn after the lives strip
-constexpr Spot ann_spot = {150, 210};
+constexpr Spot lives_spot = {lives_left + 50, lives_top + 15};         // lives strip over the waiting sprite
+constexpr Spot ann_over_lives_spot = {ann_left + 5, ann_top + 10};    // ann drawn after the lives strip
+constexpr Spot ann_spot = {ann_left + 50, ann_top + 10};
 constexpr Spot floor_spot = {300, 100};
 constexpr Spot wall_spot = {180, 100};
 constexpr Spot goal_spot = {580, 220};
@@ -89,7 +89,8 @@ class GameRun : public ::testing::Test {
       return x < cell_size ? floor_rgb : x < 2 * cell_size ? wall_rgb : goal_rgb;
     });
     data.write_bmp_filled("player.bmp", player_size, player_size, player_rgb);
-    data.write_bmp("lifes.bmp", 100, 90, [](int, int y) { return lives_rgb[y / 30]; });
+    data.write_bmp("lifes.bmp", lives_width, lives_frame_count * lives_height,
+                   [](int, int y) { return lives_rgb[y / lives_height]; });
     data.write_bmp_filled("ann.bmp", ann_width, ann_height, ann_rgb);
     data.write_tga_filled("end01.tga", 64, 48, ending_rgb);
     harness::start_game_display();
@@ -151,12 +152,14 @@ TEST_F(GameRun, WaitingFrameDrawsPictureSpriteLivesThenAnn) {
   EXPECT_EQ(at(0, lives_spot), lives_rgb[0]);
   EXPECT_EQ(at(0, ann_over_lives_spot), ann_rgb);
   EXPECT_EQ(at(0, ann_spot), ann_rgb);
-  // The sprite's top-left corner is 14 px left of and above the start centre: 46 … 73, 206 … 233.
-  EXPECT_EQ(at(0, {46, 233}), player_rgb);
-  EXPECT_EQ(at(0, {73, 233}), player_rgb);
-  EXPECT_EQ(at(0, {45, 233}), floor_rgb);
-  EXPECT_EQ(at(0, {74, 233}), floor_rgb);
-  EXPECT_EQ(at(0, {60, 234}), floor_rgb);
+  // The sprite's top-left corner is player_offset px left of and above the start centre.
+  constexpr int sprite_left = start1_x - player_offset, sprite_right = sprite_left + player_size - 1;
+  constexpr int sprite_bottom = start1_y - player_offset + player_size - 1;
+  EXPECT_EQ(at(0, {sprite_left, sprite_bottom}), player_rgb);
+  EXPECT_EQ(at(0, {sprite_right, sprite_bottom}), player_rgb);
+  EXPECT_EQ(at(0, {sprite_left - 1, sprite_bottom}), floor_rgb);
+  EXPECT_EQ(at(0, {sprite_right + 1, sprite_bottom}), floor_rgb);
+  EXPECT_EQ(at(0, {start1_x, sprite_bottom + 1}), floor_rgb);
   // The level start sends the pointer to the start centre and hides the cursor before the frame.
   ASSERT_GE(harness::calls.size(), 2u);
   EXPECT_TRUE(is_warp_to(harness::calls[0], start1_x, start1_y));

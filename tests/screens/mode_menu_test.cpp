@@ -38,11 +38,15 @@ const StayCase stay_cases[] = {
      present_a_up, present_b_up},
     {"holding Esc down does nothing", {key_down(SDLK_ESCAPE), no_event}, present_a_up, present_b_up},
     // The box excludes the frame's first column and row and includes its last ones.
-    {"press at x = 250 is outside A", {mouse_down(250, 445)}, present_a_up, present_b_up},
-    {"press at y = 430 is outside A", {mouse_down(300, 430)}, present_a_up, present_b_up},
-    {"press at (352, 458) is inside A", {mouse_down(352, 458)}, present_a_down, present_b_up},
-    {"press at x = 20 is outside B", {mouse_down(20, 445)}, present_a_up, present_b_up},
-    {"press at (122, 458) is inside B", {mouse_down(122, 458)}, present_a_up, present_b_down},
+    {"a press in A's first column is outside A", {mouse_down(go_button_left, present_a.y)}, present_a_up, present_b_up},
+    {"a press in A's first row is outside A", {mouse_down(present_a.x, go_button_top)}, present_a_up, present_b_up},
+    {"a press on A's last pixel is inside A",
+     {mouse_down(go_button_left + button_width - 1, go_button_top + button_height - 1)}, present_a_down, present_b_up},
+    {"a press in B's first column is outside B", {mouse_down(story_button_left, present_b.y)}, present_a_up,
+     present_b_up},
+    {"a press on B's last pixel is inside B",
+     {mouse_down(story_button_left + button_width - 1, story_button_top + button_height - 1)}, present_a_up,
+     present_b_down},
 };
 
 TEST_F(ModeMenu, PressReleaseAndEsc) {

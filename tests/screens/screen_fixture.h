@@ -9,6 +9,10 @@
 #include <vector>
 
 #include "harness.h"
+#include "screens/main_menu.h"
+#include "screens/mode_menu.h"
+#include "screens/slide_show.h"
+#include "shell/assets.h"
 
 namespace screens_test {
 
@@ -39,7 +43,7 @@ std::uint32_t ending_slide_colour(int n);
 // Frame i of the lives strip is 0xD0ii00.
 std::uint32_t lives_colour(int frame);
 
-// The title picture reaches from (50, 50) down over part of button A, which shows that it
+// The title picture reaches from its corner down over part of button A, which shows that it
 // is drawn after the buttons.
 constexpr int title_width = 120;
 constexpr int title_height = 330;
@@ -50,21 +54,23 @@ struct Point {
   int x, y;
 };
 // Inside the boxes of the main menu, the mode menu and the slide shows.
-constexpr Point menu_a{150, 365};
-constexpr Point menu_b{150, 395};
-constexpr Point menu_icon{628, 458};
-constexpr Point present_a{300, 445};   // mode menu button A and the slide shows' next button
-constexpr Point present_b{70, 445};
+constexpr Point menu_a{play_button_left + 50, play_button_top + 15};
+constexpr Point menu_b{exit_button_left + 50, exit_button_top + 15};
+constexpr Point menu_icon{sound_icon_left + 8, sound_icon_top + 8};
+constexpr Point present_a{go_button_left + 50, go_button_top + 15};   // mode menu button A and the slide shows' next button
+constexpr Point present_b{story_button_left + 50, story_button_top + 15};
 constexpr Point nowhere{400, 300};     // inside no box of any screen
+static_assert(next_button_left == go_button_left && next_button_top == go_button_top,
+              "present_a stands for both the mode menu's button A and the next button");
 // Pixels that show one picture each.
-constexpr Point menu_a_pixel{180, 365};
-constexpr Point menu_b_pixel{180, 395};
-constexpr Point title_over_a_pixel{120, 360};
-constexpr Point between_buttons_pixel{180, 379};
-constexpr Point title_pixel{60, 60};
-constexpr Point icon_pixel{628, 458};
-constexpr Point present_a_pixel{340, 450};
-constexpr Point present_b_pixel{110, 450};
+constexpr Point menu_a_pixel{play_button_left + 80, play_button_top + 15};
+constexpr Point menu_b_pixel{exit_button_left + 80, exit_button_top + 15};
+constexpr Point title_over_a_pixel{title_left + 70, play_button_top + 10};
+constexpr Point between_buttons_pixel{play_button_left + 80, play_button_top + button_height};   // the sheet's gap row
+constexpr Point title_pixel{title_left + 10, title_top + 10};
+constexpr Point icon_pixel = menu_icon;
+constexpr Point present_a_pixel{go_button_left + 90, go_button_top + 20};
+constexpr Point present_b_pixel{story_button_left + 90, story_button_top + 20};
 
 std::uint32_t colour_at(const harness::Frame& frame, Point p);
 

@@ -143,10 +143,21 @@ TEST_F(Assets, FrameTablesHoldExactlyTheirValues) {
     std::vector<std::vector<int>> expected;   // x, y, w, h
   };
   const Row rows[] = {
-      {"button_frames", button_frames, button_frame_count, {{0, 0, 103, 29}, {0, 30, 103, 29}, {0, 60, 103, 29}, {0, 90, 103, 29}}},
-      {"sound_icon_frames", sound_icon_frames, sound_icon_frame_count, {{0, 0, 16, 17}, {0, 17, 16, 17}}},
-      {"block_frames", block_frames, block_frame_count, {{0, 0, 40, 40}, {40, 0, 40, 40}, {80, 0, 40, 40}}},
-      {"lives_frames", lives_frames, lives_frame_count, {{0, 0, 100, 30}, {0, 30, 100, 30}, {0, 60, 100, 30}}},
+      // Button pictures one every button_pitch rows, the sound icon's and the lives strip's
+      // one under the other, the blocks side by side.
+      {"button_frames", button_frames, button_frame_count,
+       {{0, 0, button_width, button_height},
+        {0, button_pitch, button_width, button_height},
+        {0, 2 * button_pitch, button_width, button_height},
+        {0, 3 * button_pitch, button_width, button_height}}},
+      {"sound_icon_frames", sound_icon_frames, sound_icon_frame_count,
+       {{0, 0, sound_icon_width, sound_icon_height}, {0, sound_icon_height, sound_icon_width, sound_icon_height}}},
+      {"block_frames", block_frames, block_frame_count,
+       {{0, 0, block_size, block_size}, {block_size, 0, block_size, block_size}, {2 * block_size, 0, block_size, block_size}}},
+      {"lives_frames", lives_frames, lives_frame_count,
+       {{0, 0, lives_width, lives_height},
+        {0, lives_height, lives_width, lives_height},
+        {0, 2 * lives_height, lives_width, lives_height}}},
   };
   for (const Row& row : rows) {
     ASSERT_EQ(row.count, static_cast<int>(row.expected.size())) << row.table;

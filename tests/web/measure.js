@@ -3,12 +3,17 @@
 //
 //   node measure.js SITE_DIR [ROUNDS]
 //
-// Starts serve.py itself on 127.0.0.1 for each form; prints a table and one JSON line.
+// Starts serve.py itself on 127.0.0.1 for each form; prints a table and one JSON line. Where
+// the buttons are comes from the layout.json of the native sub-build beside SITE_DIR, or from
+// the file $ORVANDEL_LAYOUT names.
 "use strict";
 
 const { spawn } = require("child_process");
+const fs = require("fs");
 const path = require("path");
 const puppeteer = require("puppeteer-core");
+
+let goButton;   // where the mode menu's Go button is clicked, read from layout.json in main
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const median = (a) => { const s = [...a].sort((x, y) => x - y); return s.length ? s[Math.floor(s.length / 2)] : NaN; };
@@ -76,7 +81,7 @@ async function frames(run) {
   result.titleMoving = (await phase(page, w1)).work;
   result.titleLatency = (await page.evaluate((l) => Module.orvandelStats.latency.slice(l), l1));
   // level 1: the Go button, a click on the start cell, then the light moved to and fro in it
-  await at(301, 445); await page.mouse.down(); await page.mouse.up(); await sleep(1500);
+  await at(...goButton); await page.mouse.down(); await page.mouse.up(); await sleep(1500);
   await at(60, 60); await page.mouse.down(); await page.mouse.up(); await sleep(300);
   [w1, l1] = await counts(page);
   for (let i = 0; i < 100; i++) { await at(60 + (i % 2) * 4, 60); await sleep(40); }
@@ -89,6 +94,10 @@ async function main() {
   const site = process.argv[2];
   const rounds = Number(process.argv[3] || 3);
   if (!site) { console.error("usage: node measure.js SITE_DIR [ROUNDS]"); process.exit(2); }
+  const layout = JSON.parse(fs.readFileSync(process.env.ORVANDEL_LAYOUT || path.join(site, "..", "native", "layout.json")));
+  // the middle of the box, which excludes the frame's first column and row
+  goButton = [layout.go_button_left + Math.floor(layout.button_width / 2),
+              layout.go_button_top + Math.floor(layout.button_height / 2) + 1];
   const out = { plain: [], gzip: [] };
   let frameFigures = null;
   for (let r = 0; r < rounds; r++) {

@@ -16,14 +16,15 @@ here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "e2e"))
 import frames  # noqa: E402
 from frames import Content  # noqa: E402
+import layout as L  # noqa: E402
 
 # Centres of the boxes the player clicks, in canvas pixels.
-TITLE_PLAY = (151, 365)
-TITLE_EXIT = (151, 395)
-TITLE_SOUND = (628, 458)
-MODE_START = (301, 445)
-MODE_SHOW = (71, 445)
-NEXT_SLIDE = (301, 445)
+TITLE_PLAY = L.button_centre(L.play_button_left, L.play_button_top)
+TITLE_EXIT = L.button_centre(L.exit_button_left, L.exit_button_top)
+TITLE_SOUND = L.box_centre(L.sound_icon_left, L.sound_icon_top, L.sound_icon_width, L.sound_icon_height)
+MODE_START = L.button_centre(L.go_button_left, L.go_button_top)
+MODE_SHOW = L.button_centre(L.story_button_left, L.story_button_top)
+NEXT_SLIDE = L.button_centre(L.next_button_left, L.next_button_top)
 
 
 class Plan:

@@ -27,6 +27,8 @@ fail() { echo "web: $*" >&2; echo "web e2e: 0 passed, 1 failed"; exit 1; }
 build=$(cd "$1" && pwd)
 { [ -f "$build/site/orvandel.js" ] && [ -f "$build/site/orvandel.data" ]; } || fail "no $build/site (build the web page first)"
 [ -d "$build/native/Data" ] || fail "no $build/native/Data (built with ORVANDEL_DATA_DIR? the run needs the native sub-build)"
+[ -f "$build/native/layout.json" ] || fail "no $build/native/layout.json (the native sub-build writes it)"
+export ORVANDEL_LAYOUT="$build/native/layout.json"   # the screens' layout, read by layout.py
 chromium=${ORVANDEL_CHROMIUM:-/usr/bin/chromium}
 [ -x "$chromium" ] || fail "missing $chromium (Debian package chromium)"
 command -v node >/dev/null || fail "missing node (Debian package nodejs)"

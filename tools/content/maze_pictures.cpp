@@ -6,22 +6,25 @@
 #include "content/pictures.h"
 #include "content/style.h"
 #include "content/text.h"
+#include "maze/game_run.h"
+#include "maze/probe.h"
 
 namespace {
 
-// The player sprite is drawn 14 px up and left of the pointer, and the collision probe tests
-// the 23 × 23 pixels from 11 px before to 11 px after the pointer: sprite pixels 3 to 25.
+// The player sprite is drawn player_offset (14) px up and left of the pointer, and the
+// collision probe tests the 23 × 23 pixels from probe_reach (11) px before to 11 px after the
+// pointer: sprite pixels 3 to 25.
 constexpr int player_size = 28;
-constexpr int body_first = 14 - 11;
-constexpr int body_size = 2 * 11 + 1;
+constexpr int body_first = player_offset - probe_reach;
+constexpr int body_size = 2 * probe_reach + 1;
 
-constexpr int lives_w = 100, lives_h = 30, lives_count = 3;
+constexpr int lives_w = lives_width, lives_h = lives_height, lives_count = lives_frame_count;
 // The icons sit at the strip's left end, so that the cell under its right part (x 80 and on,
-// at (10, 200)) keeps the player in sight when it passes there.
+// at (lives_left, lives_top)) keeps the player in sight when it passes there.
 constexpr int life_icon = 20, life_left = 2, life_gap = 3;
 constexpr int life_ring = 2;   // a dark ring keeps each icon readable on floor and wall alike
 
-// The notice drawn at (100, 200) while an attempt waits. It lies over rows 5 and 6 of every
+// The notice drawn at (ann_left, ann_top) while an attempt waits. It lies over rows 5 and 6 of every
 // maze, so it is mostly keyed: outlined lettering with the maze showing between the letters,
 // and under it a slim band with the hint. Centred on the window's middle (x 320).
 constexpr int notice_w = 440, notice_h = 60;

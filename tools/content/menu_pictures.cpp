@@ -5,15 +5,17 @@
 #include "content/pictures.h"
 #include "content/style.h"
 #include "content/text.h"
+#include "screens/main_menu.h"
+#include "shell/startup.h"
 
 namespace {
 
 // Where the game draws these pictures over the background; the title is cut to its lettering
 // within its box.
-constexpr int title_x = 50, title_y = 50, title_w = 540, title_h = 280;
-constexpr int play_x = 100, play_y = 350, exit_x = 100, exit_y = 380;
-constexpr int button_w = 103, button_h = 29, button_pitch = 30;
-constexpr int icon_x = 620, icon_y = 450, icon_w = 16, icon_h = 17;
+constexpr int title_x = title_left, title_y = title_top, title_w = 540, title_h = 280;
+constexpr int play_x = play_button_left, play_y = play_button_top, exit_x = exit_button_left, exit_y = exit_button_top;
+constexpr int button_w = button_width, button_h = button_height;
+constexpr int icon_x = sound_icon_left, icon_y = sound_icon_top, icon_w = sound_icon_width, icon_h = sound_icon_height;
 
 // Where the title's parts lie in its 540 x 280 box: the word "Orvandel" with its glow, and
 // under it the subtitle and a small ornament.
@@ -157,7 +159,7 @@ Canvas make_sound_icons(const Canvas& background) {
 }  // namespace
 
 Canvas make_menu_background() {
-  Canvas bg(640, 480, palette::night, false);
+  Canvas bg(window_width, window_height, palette::night, false);
   draw_sky(bg, rgb(6, 5, 22), rgb(54, 38, 100), 5, 170, 360);
   bg.glow(470, 420, 170, palette::amber_deep, 0.30f);
   draw_moon(bg, 600, 44, 22);

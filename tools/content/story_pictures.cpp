@@ -8,14 +8,18 @@
 #include "content/random.h"
 #include "content/style.h"
 #include "content/text.h"
+#include "screens/mode_menu.h"
+#include "screens/slide_show.h"
+#include "shell/startup.h"
 
 namespace {
 
-constexpr int screen_w = 640, screen_h = 480;
-constexpr int button_w = 103, button_h = 29;
+constexpr int screen_w = window_width, screen_h = window_height;
+constexpr int button_w = button_width, button_h = button_height;
 
 // Every slide: a picture in a frame at the top, the story under it, the footer band at the
-// bottom with the next button (drawn by the game at (250, 430)) and nothing else near it.
+// bottom with the next button (drawn by the game at next_button_left, next_button_top) and
+// nothing else near it.
 constexpr int picture_x = 40, picture_y = 24, picture_w = 560, picture_h = 240;
 constexpr int story_x = 48, story_y = 284, story_w = 544;
 constexpr int story_size = 20;
@@ -211,7 +215,7 @@ const Slide ending[] = {
 
 // The next button shows only an arrow, as it is also the mode menu's way straight into the
 // maze; the footer says beside it where it leads from this slide.
-constexpr int next_hint_x = 250 + button_w + 12, next_hint_y = 437;
+constexpr int next_hint_x = next_button_left + button_w + 12, next_hint_y = 437;
 
 // The frame of a slide: sky, footer with the page dots, the Esc hint and the next button's hint.
 Canvas slide_frame(unsigned seed, int page, int pages, const std::string& next_hint) {
@@ -320,7 +324,7 @@ Canvas make_presentation() {
 
   // The two ways in. They are captions, not buttons: plain text with no frame over the sky,
   // each ending in a dotted line and an arrow down to the one button that takes it (whose
-  // centre is 4 + 103 / 2 px right of the caption's left edge).
+  // centre is 4 + button_w / 2 px right of the caption's left edge).
   // The story's caption starts at the window's left margin, as centring it over its button
   // would cut it at the edge.
   struct Choice {
@@ -329,8 +333,8 @@ Canvas make_presentation() {
     const char* text;
     Align align;
   } choices[] = {
-      {16, "The story first", "then into the maze", Align::Left},
-      {246, "Straight into the maze", "nine halls, three lives", Align::Centre},
+      {story_button_left - 4, "The story first", "then into the maze", Align::Left},
+      {go_button_left - 4, "Straight into the maze", "nine halls, three lives", Align::Centre},
   };
   for (const Choice& ch : choices) {
     const float ax = ch.x + 4 + button_w / 2.0f;
