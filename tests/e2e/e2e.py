@@ -40,11 +40,11 @@ MODE_SHOW = (71, 445)        # button B: the opening show first
 NEXT_SLIDE = (301, 445)
 OUTSIDE = (400, 300)         # in the window, in no box
 
+# Inputs the fuzzers found, kept as files that the unit tests read too.
+FINDINGS = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "robustness", "findings")
 # A crash input of the image fuzzer: a 2x1 BMP with a 12-byte OS/2 header and a bit depth of
 # 257, which the image library once took for a 1-bit picture without a palette.
-DEPTH_257_BMP = bytes.fromhex(
-    "424d2200 00e8e9e9 e9001a00 00000c00 00000200 01000100 01010000 02001800"
-    "00000002 00020008 20ff00ff 80000101 0018 00ff00ff 8080f300 00")
+DEPTH_257_BMP = os.path.join(FINDINGS, "bmp_os2_depth_257_reserved_set.bmp")
 
 
 class Failure(Exception):
@@ -556,8 +556,7 @@ class Run:
         shutil.copytree(os.path.join(self.build, "Data"), data)
         os.symlink(os.path.join(self.build, "orvandel"), os.path.join(folder, "orvandel"))
         rng = random.Random(65)
-        with open(os.path.join(data, "bcMenu.bmp"), "wb") as fh:
-            fh.write(DEPTH_257_BMP)
+        shutil.copyfile(DEPTH_257_BMP, os.path.join(data, "bcMenu.bmp"))
         with open(os.path.join(data, "title.tga"), "wb") as fh:
             # true colour, 24 bits, top-left origin, 65535 x 65535 pixels, and no pixel data
             fh.write(struct.pack("<BBB5xHHHHBB", 0, 0, 2, 0, 0, 65535, 65535, 24, 0x20))
