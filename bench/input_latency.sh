@@ -19,19 +19,10 @@ for tool in Xvfb xdotool xset; do
   command -v "$tool" >/dev/null || { echo "missing tool: $tool (packages xvfb, xdotool, x11-xserver-utils)" >&2; exit 2; }
 done
 
-display=""
-for n in $(seq 200 299); do
-  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=$n; break; fi
-done
-[ -n "$display" ] || { echo "no free X display number" >&2; exit 2; }
-Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp -noreset >/dev/null 2>&1 &
-xvfb_pid=$!
-# SIGTERM lets Xvfb remove its socket and lock, so the display number is free again.
-trap 'kill -TERM "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null || true' EXIT
-for _ in $(seq 100); do
-  [ -e "/tmp/.X11-unix/X$display" ] && break
-  sleep 0.05
-done
-export DISPLAY=":$display"
-for _ in $(seq 50); do xset r off 2>/dev/null && break; sleep 0.1; done
+repo=$(cd "$here/.." && pwd)
+# shellcheck source=scripts/xvfb.sh
+. "$repo/scripts/xvfb.sh"
+trap stop_xvfb EXIT
+start_xvfb /dev/null
+xset r off
 "$python" -B "$here/input_latency.py" "$build"

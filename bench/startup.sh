@@ -53,31 +53,18 @@ declare -A title_command=([game]="$game" [sound]="$sound_floor title" [video]="$
                           [everything]="$sound_floor title everything")
 declare -A level_command=([game]="$game" [sound]="$sound_floor level" [video]="$video_floor level")
 
+# shellcheck source=scripts/xvfb.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../scripts/xvfb.sh"
 work=$(mktemp -d)
-xvfb_pid=
 running_pid=
 cleanup() {
   if [ -n "$running_pid" ]; then kill -TERM "$running_pid" 2>/dev/null || true; fi
-  # SIGTERM lets Xvfb remove its socket and lock, so the display number is free again.
-  if [ -n "$xvfb_pid" ]; then kill -TERM "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
+  stop_xvfb
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-display=
-for n in $(seq 91 199); do
-  # An X server in a chroot holds the abstract name without a socket file here.
-  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ] &&
-     ! grep -q "@/tmp/.X11-unix/X$n\$" /proc/net/unix 2>/dev/null; then display=$n; break; fi
-done
-[ -n "$display" ] || { echo "no free X display number" >&2; exit 1; }
-# -noreset: without it Xvfb resets whenever its last client leaves, and a program starting
-# during that reset cannot open the display.
-Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.05; done
-[ -e "/tmp/.X11-unix/X$display" ] || { echo "Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
-export DISPLAY=":$display"
+start_xvfb "$work/xvfb.log"
 export SDL_AUDIODRIVER=dummy
 unset SDL_VIDEODRIVER
 cd "$build"   # the programs read Data relative to the working directory
@@ -196,7 +183,7 @@ idle_sample() {
 
 echo "Orvandel whole-process benchmark, $(date -u '+%Y-%m-%d %H:%M UTC')"
 echo "machine: $(nproc) CPUs usable ($(taskset -pc $$ | sed 's/.*: //')), $(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo)"
-echo "locale: LANG=${LANG:-} LC_ALL=${LC_ALL:-}; Xvfb :$display 1024x768x24; SDL_AUDIODRIVER=dummy"
+echo "locale: LANG=${LANG:-} LC_ALL=${LC_ALL:-}; Xvfb $DISPLAY 1024x768x24; SDL_AUDIODRIVER=dummy"
 echo "programs: game = ${game#"$build"/}; sound = bare_sound_loop (SDL video + audio, SDL_mixer, theme); video = bare_loop (SDL video only)"
 
 # The sample pixels of each program's title frame; these runs also warm the file cache.

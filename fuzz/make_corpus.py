@@ -103,7 +103,7 @@ def rle_tga_of_one_colour(width, height):
 write(picture_dir, "raw_rle_cut_to_20_bytes.bin", b"\x02" + rle_tga_of_one_colour(37, 23)[:20])
 # Packets of 128 pixels running far past a 4 × 4 picture.
 write(picture_dir, "raw_rle_overrunning.bin", b"\x02" + tga(10, 4, 4, 24, b"\xff\x10\x20\x30" * 8))
-# An OS/2 BMP of bit depth 257, once read by the library as a 1-bit picture without a palette.
-write(picture_dir, "raw_os2_depth_257.bin", b"\x03" + bytes.fromhex(
-    "424d22000000000000001a0000000c0000000200010001000101000002001800001800ff000000020002000820ff0100ff8080"
-    "000010ff8080800000"))
+# An OS/2 BMP of bit depth 257, once read by the library as a 1-bit picture without a palette:
+# a finding that the unit tests read too.
+with open(os.path.join(here, os.pardir, "tests", "robustness", "findings", "bmp_os2_depth_257.bmp"), "rb") as f:
+    write(picture_dir, "raw_os2_depth_257.bin", b"\x03" + f.read())

@@ -11,6 +11,9 @@
 #
 # Prints one line per check and ends with "install: N passed, M failed"; exit status 0 only
 # when every check passed. The package is never left installed.
+
+# Checks are functions handed to check, which shellcheck does not follow.
+# shellcheck disable=SC2317
 set -u
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -72,7 +75,7 @@ cmake --build "$build" >"$tmp/build.log" 2>&1 || { cat "$tmp/build.log"; abort "
 rm -f "$build"/orvandel_*.deb
 (cd "$build" && cpack -G DEB) >"$tmp/cpack.log" 2>&1 || { cat "$tmp/cpack.log"; abort "cpack -G DEB builds a package"; }
 debs=("$build"/orvandel_*.deb)
-[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || abort "cpack -G DEB builds one orvandel_*.deb"
+{ [ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ]; } || abort "cpack -G DEB builds one orvandel_*.deb"
 deb=${debs[0]}
 pass "cpack -G DEB builds $(basename "$deb")"
 
@@ -135,67 +138,13 @@ check "the desktop entry passes desktop-file-validate" \
 check "the desktop entry is in the Game category and starts orvandel" \
   grep -q '^Categories=\(.*;\)\?Game;' "$tmp/unpacked/usr/share/applications/orvandel.desktop"
 # Each icon: a well-formed PNG (chunk CRCs, zlib stream) of the size its folder names.
-check_png() {
-  python3 - "$@" <<'EOF'
-import struct, sys, zlib
-for path in sys.argv[1:]:
-    size = int(path.split("/")[-3].split("x")[0])
-    data = open(path, "rb").read()
-    if data[:8] != b"\x89PNG\r\n\x1a\n":
-        sys.exit(f"{path}: no PNG signature")
-    pos, idat, ihdr, types = 8, b"", None, []
-    while pos < len(data):
-        n, = struct.unpack(">I", data[pos:pos + 4])
-        kind, body = data[pos + 4:pos + 8], data[pos + 8:pos + 8 + n]
-        crc, = struct.unpack(">I", data[pos + 8 + n:pos + 12 + n])
-        if zlib.crc32(kind + body) != crc:
-            sys.exit(f"{path}: bad CRC in {kind}")
-        types.append(kind)
-        if kind == b"IHDR":
-            ihdr = struct.unpack(">IIBBBBB", body)
-        elif kind == b"IDAT":
-            idat += body
-        pos += 12 + n
-    if types[0] != b"IHDR" or types[-1] != b"IEND" or ihdr is None:
-        sys.exit(f"{path}: bad chunk order")
-    w, h, depth, colour = ihdr[:4]
-    if (w, h) != (size, size) or depth != 8 or colour != 6:
-        sys.exit(f"{path}: {w}x{h} depth {depth} type {colour}, not {size}x{size} RGBA")
-    raw = zlib.decompress(idat)
-    if len(raw) != h * (1 + 4 * w):
-        sys.exit(f"{path}: {len(raw)} bytes of pixels")
-    if not any(raw[1 + y * (1 + 4 * w) + 4 * x + 3] for y in range(h) for x in range(w)):
-        sys.exit(f"{path}: fully transparent")
-EOF
-}
-check "the icons are well-formed PNGs of their sizes" check_png "$tmp"/unpacked/usr/share/icons/hicolor/*/apps/orvandel.png
+check "the icons are well-formed PNGs of their sizes" python3 "$here/check_icons.py" "$tmp"/unpacked/usr/share/icons/hicolor/*/apps/orvandel.png
 
 # ---- a display, and a way to see the title menu come up ----
 # -ac: the unprivileged player connects too.
 start_xvfb "$tmp/xvfb.log" -ac || abort "Xvfb starts"
 display=$DISPLAY   # given to the game alone
 unset DISPLAY
-
-# Counts the pixels of a window dump (xwd format, 24/32 bits per pixel) that are not black.
-count_lit() {
-  python3 -c '
-import struct, sys
-d = sys.stdin.buffer.read()
-if len(d) < 100:
-    print(0); sys.exit()
-f = struct.unpack(">25I", d[:100])
-header, w, h, order, bpp, line, masks, ncolours = f[0], f[4], f[5], f[7], f[11], f[12], f[14:17], f[19]
-if bpp not in (24, 32):
-    print(0); sys.exit()
-start = header + 12 * ncolours
-mask = masks[0] | masks[1] | masks[2]
-step, end = bpp // 8, "big" if order else "little"
-lit = 0
-for y in range(h):
-    row = d[start + y * line:start + y * line + w * step]
-    lit += sum(1 for x in range(0, len(row), step) if int.from_bytes(row[x:x + step], end) & mask)
-print(lit)'
-}
 
 # title_menu_comes_up LABEL COMMAND...: starts COMMAND (from /, as the unprivileged player when
 # there is one) and checks a 640 x 480 window named Orvandel shows a lit picture; then ends it.
@@ -209,7 +158,7 @@ title_menu_comes_up() {
   (cd / && exec env -i PATH="$user_path" HOME=/nonexistent DISPLAY="$display" "${as_player[@]}" "$@") \
     >"$tmp/game.log" 2>&1 &
   game_pid=$!
-  local window= lit=0 geometry=
+  local window='' lit=0 geometry=
   for _ in $(seq 100); do
     kill -0 "$game_pid" 2>/dev/null || break
     window=$(DISPLAY=$display xdotool search --name '^Orvandel$' 2>/dev/null | head -n1)
@@ -231,7 +180,7 @@ title_menu_comes_up() {
     geometry=$(DISPLAY=$display xdotool getwindowgeometry --shell "$window" | grep -E '^(WIDTH|HEIGHT)=' | tr '\n' ' ')
     check "$label: the window is 640 x 480 ($geometry)" [ "$geometry" = "WIDTH=640 HEIGHT=480 " ]
     for _ in $(seq 50); do
-      lit=$(DISPLAY=$display xwd -silent -id "$window" 2>/dev/null | count_lit)
+      lit=$(DISPLAY=$display xwd -silent -id "$window" 2>/dev/null | python3 "$here/lit_pixels.py")
       [ "${lit:-0}" -gt 0 ] && break
       sleep 0.2
     done
@@ -254,9 +203,9 @@ if cmake --install "$build" --prefix "$tmp/prefix" --component game >"$tmp/insta
   title_menu_comes_up "moved prefix" "$tmp/links/orvandel"
   mv "$tmp/moved/share/games/orvandel/Data" "$tmp/Data.away"
   timeout 10 env -i PATH=/usr/bin:/bin "$tmp/moved/games/orvandel" >"$tmp/launcher.log" 2>&1
-  status=$?
-  check "without its Data the launcher stops with status 1 and says why" \
-    eval '[ $status = 1 ] && grep -q "data is missing" "$tmp/launcher.log"'
+  launcher_status=$?
+  stops_for_missing_data() { [ "$launcher_status" = 1 ] && grep -q "data is missing" "$tmp/launcher.log"; }
+  check "without its Data the launcher stops with status 1 and says why" stops_for_missing_data
 else
   cat "$tmp/install.log"
   fail "cmake --install installs the game"
@@ -277,11 +226,11 @@ else
   abort "apt-get install ./$(basename "$deb")"
 fi
 dpkg -L orvandel | grep -v '^/\.$' | sort >"$tmp/listed"
-check "dpkg lists every file of the package" eval '[ -z "$(comm -23 "$tmp/contents" "$tmp/listed")" ]'
+check "dpkg lists every file of the package" [ -z "$(comm -23 "$tmp/contents" "$tmp/listed")" ]
 check "orvandel is on a user's PATH at /usr/games/orvandel" \
   [ "$(env -i PATH="$user_path" sh -c 'command -v orvandel')" = /usr/games/orvandel ]
 title_menu_comes_up "installed package" orvandel
-check "playing changed no installed file (dpkg --verify)" eval '[ -z "$(dpkg --verify orvandel 2>&1)" ]'
+check "playing changed no installed file (dpkg --verify)" [ -z "$(dpkg --verify orvandel 2>&1)" ]
 if [ -x "$build/orvandel-check-level" ]; then
   check "the installed checker passes the installed levels" \
     env -i PATH="$user_path" orvandel-check-level /usr/share/games/orvandel/Data/level1.txt \
@@ -289,18 +238,19 @@ if [ -x "$build/orvandel-check-level" ]; then
 fi
 for page in orvandel orvandel-check-level; do
   [ "$page" = orvandel-check-level ] && [ ! -x "$build/orvandel-check-level" ] && continue
-  check "man 6 $page opens its page" eval "MANPAGER=cat man -P cat 6 $page 2>/dev/null | grep -q '^NAME'"
+  opens_page() { MANPAGER='cat' man -P cat 6 "$1" 2>/dev/null | grep -q '^NAME'; }
+  check "man 6 $page opens its page" opens_page "$page"
 done
 
 DEBIAN_FRONTEND=noninteractive apt-get purge -y -q orvandel >"$tmp/apt.log" 2>&1 || cat "$tmp/apt.log"
-check "apt-get purge orvandel removes the package" \
-  eval '! dpkg-query -W -f="\${Status}" orvandel 2>/dev/null | grep -q installed'
+package_gone() { ! dpkg-query -W -f='${Status}' orvandel 2>/dev/null | grep -q installed; }
+check "apt-get purge orvandel removes the package" package_gone
 left=$(while IFS= read -r path; do
   { [ -e "$path" ] || [ -L "$path" ]; } && ! grep -qxF -- "$path" "$tmp/existed" && echo "$path"
 done <"$tmp/listed")
-[ -n "$left" ] && echo "$left" | sed 's/^/     left behind: /'
+[ -n "$left" ] && while IFS= read -r path; do echo "     left behind: $path"; done <<<"$left"
 check "nothing the package installed is left behind" [ -z "$left" ]
-check "no game folder is left in /usr/share/games or /usr/libexec" \
-  eval '[ ! -e /usr/share/games/orvandel ] && [ ! -e /usr/libexec/orvandel ]'
+no_game_folder() { [ ! -e /usr/share/games/orvandel ] && [ ! -e /usr/libexec/orvandel ]; }
+check "no game folder is left in /usr/share/games or /usr/libexec" no_game_folder
 
 finish

@@ -40,6 +40,31 @@ unit_tests() {   # unit_tests DIR
   (cd "$here/$1" && ctest --output-on-failure --no-tests=error -j"$jobs" --timeout 300)
 }
 
+suite() {   # suite SCRIPT ARGS...: runs a suite's script, which must be there and executable
+  if [ ! -f "$1" ]; then
+    echo "${1#"$here"/} is missing"
+    return 1
+  fi
+  if [ ! -x "$1" ]; then
+    echo "${1#"$here"/} is not executable (it lost its run bit: chmod +x)"
+    return 1
+  fi
+  "$@"
+}
+
+shell_scripts() {   # the tree's shell scripts, build folders and npm's modules left out
+  find "$here" \( -path "$here/.git" -o -path "$here/build*" -o -name node_modules \) -prune -o \
+    -type f \( -name '*.sh' -o -name '*.sh.in' -o -path "$here/.ci/run" \) -print | sort
+}
+
+lint_shell() {
+  command -v shellcheck >/dev/null || { echo "shellcheck not found (see .ci/packages.txt)"; return 1; }
+  local scripts
+  mapfile -t scripts < <(shell_scripts)
+  # run from the top, where the scripts' source directives point
+  (cd "$here" && shellcheck -x "${scripts[@]}") && echo "shellcheck: ${#scripts[@]} scripts clean"
+}
+
 export LSAN_OPTIONS="suppressions=$here/tests/lsan.supp:print_suppressions=0"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
 [ -f "$here/tests/lsan.supp" ] || LSAN_OPTIONS=""
@@ -48,29 +73,20 @@ step "build" build "$b-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 step "unit and screen tests" unit_tests "$b-test"
 step "build with sanitizers" build "$b-asan" -DCMAKE_BUILD_TYPE=Debug -DORVANDEL_SANITIZE=ON -DORVANDEL_BENCH=OFF
 step "tests under ASan and UBSan" unit_tests "$b-asan"
-if [ -x "$here/tests/e2e/run_e2e.sh" ]; then
-  step "end-to-end in a real window" "$here/tests/e2e/run_e2e.sh" "$here/$b-test"
-fi
-if [ -x "$here/tests/web/run_web.sh" ]; then
-  web_build() {   # the page, as the README builds it: emscripten's cmake wrapper
-    command -v emcmake >/dev/null || { echo "emcmake not found: install emscripten (see .ci/packages.txt)"; return 1; }
-    emcmake cmake -S "$here" -B "$here/$b-web" >"$here/$b-web.configure.log" 2>&1 || { cat "$here/$b-web.configure.log"; return 1; }
-    cmake --build "$here/$b-web" -j"$jobs" 2>&1 | grep -E 'warning|error|Error' ; test "${PIPESTATUS[0]}" -eq 0
-  }
-  step "build the web page" web_build
-  step "the web page in headless Chromium" "$here/tests/web/run_web.sh" "$here/$b-web"
-fi
-if [ -x "$here/fuzz/run.sh" ]; then
-  step "build fuzzers" build "$b-fuzz" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
-    -DORVANDEL_FUZZ=ON -DORVANDEL_SANITIZE=ON -DORVANDEL_TESTS=OFF -DORVANDEL_BENCH=OFF
-  step "fuzzing (${fuzz_seconds} s a target)" "$here/fuzz/run.sh" "$here/$b-fuzz" "$fuzz_seconds"
-fi
-if [ -x "$here/tests/valgrind/run_memcheck.sh" ]; then
-  step "valgrind memcheck of a whole game" "$here/tests/valgrind/run_memcheck.sh" "$here/$b-test"
-fi
-if [ -x "$here/packaging/test_deb.sh" ]; then
-  step "Debian package install" "$here/packaging/test_deb.sh" "$here/$b-test"
-fi
+step "end-to-end in a real window" suite "$here/tests/e2e/run_e2e.sh" "$here/$b-test"
+web_build() {   # the page, as the README builds it: emscripten's cmake wrapper
+  command -v emcmake >/dev/null || { echo "emcmake not found: install emscripten (see .ci/packages.txt)"; return 1; }
+  emcmake cmake -S "$here" -B "$here/$b-web" >"$here/$b-web.configure.log" 2>&1 || { cat "$here/$b-web.configure.log"; return 1; }
+  cmake --build "$here/$b-web" -j"$jobs" 2>&1 | grep -E 'warning|error|Error' ; test "${PIPESTATUS[0]}" -eq 0
+}
+step "build the web page" web_build
+step "the web page in headless Chromium" suite "$here/tests/web/run_web.sh" "$here/$b-web"
+step "build fuzzers" build "$b-fuzz" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
+  -DORVANDEL_FUZZ=ON -DORVANDEL_SANITIZE=ON -DORVANDEL_TESTS=OFF -DORVANDEL_BENCH=OFF
+step "fuzzing (${fuzz_seconds} s a target)" suite "$here/fuzz/run.sh" "$here/$b-fuzz" "$fuzz_seconds"
+step "valgrind memcheck of a whole game" suite "$here/tests/valgrind/run_memcheck.sh" "$here/$b-test"
+step "Debian package install" suite "$here/packaging/test_deb.sh" "$here/$b-test"
+step "shellcheck of every shell script" lint_shell
 
 echo
 for f in "${failures[@]}"; do echo "failed: $f"; done

@@ -16,9 +16,10 @@ import sys
 import tempfile
 import time
 
-import frames
-from frames import Content
+import images
 import layout as L
+import levels
+from screens import Content
 import xsession
 from xsession import Session, wait_for
 
@@ -42,11 +43,11 @@ MODE_SHOW = L.button_centre(L.story_button_left, L.story_button_top)    # button
 NEXT_SLIDE = L.button_centre(L.next_button_left, L.next_button_top)
 OUTSIDE = (400, 300)         # in the window, in no box
 
+# Inputs the fuzzers found, kept as files that the unit tests read too.
+FINDINGS = os.path.join(HERE, os.pardir, "robustness", "findings")
 # A crash input of the image fuzzer: a 2x1 BMP with a 12-byte OS/2 header and a bit depth of
 # 257, which the image library once took for a 1-bit picture without a palette.
-DEPTH_257_BMP = bytes.fromhex(
-    "424d2200 00e8e9e9 e9001a00 00000c00 00000200 01000100 01010000 02001800"
-    "00000002 00020008 20ff00ff 80000101 0018 00ff00ff 8080f300 00")
+DEPTH_257_BMP = os.path.join(FINDINGS, "bmp_os2_depth_257_reserved_set.bmp")
 
 
 class Failure(Exception):
@@ -109,8 +110,8 @@ class Game:
                 raise Failure("no full-screen window is mapped")
             fx, fy, fw, fh = self.x.geometry(fs)
             if not self.x.is_override_redirect(fs):
-                self.scale = min(fw / frames.WIDTH, fh / frames.HEIGHT)
-            shown_w, shown_h = round(frames.WIDTH * self.scale), round(frames.HEIGHT * self.scale)
+                self.scale = min(fw / images.WIDTH, fh / images.HEIGHT)
+            shown_w, shown_h = round(images.WIDTH * self.scale), round(images.HEIGHT * self.scale)
             self.origin = (fx + (fw - shown_w) // 2, fy + (fh - shown_h) // 2)
         else:
             x, y, w, h = self.x.geometry(self.window)
@@ -155,7 +156,7 @@ class Game:
         save_expected(frame, base + "-expected.ppm")
         raise Failure("%s: pixel (%d, %d) expected %s (%s), got %s; %d pixels differ after %.0f s "
                       "(saved %s-actual/expected.ppm)"
-                      % (what, x, y, hexrgb(frame.pixel(x, y)), frame.layer[y * frames.WIDTH + x],
+                      % (what, x, y, hexrgb(frame.pixel(x, y)), frame.layer[y * images.WIDTH + x],
                          hexrgb(cap.pixel(x, y)), count, timeout, base))
 
     def expect_pointer(self, x, y, what, timeout=FRAME_TIMEOUT):
@@ -239,7 +240,7 @@ def save_expected(frame, path):
         if not k:
             rgb[i * 3:i * 3 + 3] = b"\x80\x80\x80"
     with open(path, "wb") as fh:
-        fh.write(b"P6\n%d %d\n255\n" % (frames.WIDTH, frames.HEIGHT))
+        fh.write(b"P6\n%d %d\n255\n" % (images.WIDTH, images.HEIGHT))
         fh.write(bytes(rgb))
 
 
@@ -253,7 +254,7 @@ class Film:
         if self.count >= self.limit:
             return
         cap = game.capture()
-        w, h = frames.WIDTH, frames.HEIGHT
+        w, h = images.WIDTH, images.HEIGHT
         half = bytearray()
         rgb = cap.rgb()
         for y in range(0, h, 2):
@@ -281,13 +282,13 @@ class Run:
     def __init__(self, build, shots, docs):
         self.build, self.shots, self.docs = build, shots, docs
         self.x = Session()
-        if self.x.size[0] < frames.WIDTH or self.x.size[1] < frames.HEIGHT:
+        if self.x.size[0] < images.WIDTH or self.x.size[1] < images.HEIGHT:
             raise Failure("the X screen is smaller than 640x480")
         self.content = Content(os.path.join(build, "Data"))
-        self.levels = frames.read_levels(os.path.join(build, "Data"))
+        self.levels = levels.read_levels(os.path.join(build, "Data"))
         self.intro = self.content.slides("hardcore")
         self.ending = self.content.slides("end")
-        self.checker = frames.find_checker(build)
+        self.checker = levels.find_checker(build)
         self.passed = 0
         self.games = []
         self.game_count = 0
@@ -318,15 +319,15 @@ class Run:
         the collision probe first, and only up to the step that touches the goal."""
         start = level.start_centre()
         if self.checker:
-            points = frames.checker_points(self.checker, self.build, level)
+            points = levels.checker_points(self.checker, self.build, level)
             source = "the level checker's path"
         else:
-            points = frames.goal_points(level)
+            points = levels.goal_points(level)
             source = "a searched path"
             if points is None:
                 raise Failure("level %d has no route from its start cell to a goal" % level.number)
-        positions = frames.steps(points, start=start)
-        result, i = frames.walk(level, positions)
+        positions = levels.steps(points, start=start)
+        result, i = levels.walk(level, positions)
         if result != "goal":
             where = positions[i] if i is not None else positions[-1] if positions else start
             raise Failure("level %d: %s %s at %s before any goal"
@@ -335,11 +336,11 @@ class Run:
         return positions[:i + 1], source
 
     def crash_positions(self, level):
-        points = frames.crash_points(level)
+        points = levels.crash_points(level)
         if points is None:
             raise Failure("level %d has no wall within reach of its start cell" % level.number)
-        positions = frames.steps(points, start=level.start_centre())
-        result, i = frames.walk(level, positions)
+        positions = levels.steps(points, start=level.start_centre())
+        result, i = levels.walk(level, positions)
         if result != "wall":
             raise Failure("level %d: the way to a wall %s first" % (level.number, result))
         return positions[:i + 1]
@@ -349,7 +350,7 @@ class Run:
     def open_title(self, audio="dummy", folder=None, frame=None):
         game = Game(self, audio, folder)
         x, y, w, h = self.x.geometry(game.window)
-        if (w, h) != (frames.WIDTH, frames.HEIGHT):
+        if (w, h) != (images.WIDTH, images.HEIGHT):
             raise Failure("the window \"Orvandel\" is %dx%d, expected 640x480" % (w, h))
         game.expect(frame or self.content.title_menu(), "title menu", START_TIMEOUT)
         return game
@@ -562,8 +563,7 @@ class Run:
         shutil.copytree(os.path.join(self.build, "Data"), data)
         os.symlink(os.path.join(self.build, "orvandel"), os.path.join(folder, "orvandel"))
         rng = random.Random(65)
-        with open(os.path.join(data, "bcMenu.bmp"), "wb") as fh:
-            fh.write(DEPTH_257_BMP)
+        shutil.copyfile(DEPTH_257_BMP, os.path.join(data, "bcMenu.bmp"))
         with open(os.path.join(data, "title.tga"), "wb") as fh:
             # true colour, 24 bits, top-left origin, 65535 x 65535 pixels, and no pixel data
             fh.write(struct.pack("<BBB5xHHHHBB", 0, 0, 2, 0, 0, 65535, 65535, 24, 0x20))
@@ -601,7 +601,7 @@ class Run:
         slides = c.slides("hardcore")
         game.expect(c.slide(slides[0]), "opening show, slide 1 (slide 2 is cut short)")
         game.click(*NEXT_SLIDE)
-        level1, level2 = frames.read_levels(data)[:2]
+        level1, level2 = levels.read_levels(data)[:2]
         self.expect_waiting(game, level1, 0, "level 1 after the opening show")
         self.ok("bad content: the mode menu opens, the opening show ends at its cut slide 2, "
                 "level 1 waits")
@@ -634,7 +634,7 @@ class Run:
             run = []
             for step in range(1, length + 1):
                 x, y = sx + dx * step, sy + dy * step
-                if not (0 <= x < frames.WIDTH and 0 <= y < frames.HEIGHT) or level.probe(x, y) != 0:
+                if not (0 <= x < images.WIDTH and 0 <= y < images.HEIGHT) or level.probe(x, y) != 0:
                     break
                 run.append((x, y))
             if len(run) > len(best):
@@ -656,11 +656,11 @@ class Run:
         """Whether the picture shows the sprite of `frame` around (x, y): the player's box
         compared with the expected frame's known pixels."""
         left, top = max(0, x - L.player_offset), max(0, y - L.player_offset)
-        w, h = min(28, frames.WIDTH - left), min(28, frames.HEIGHT - top)
+        w, h = min(28, images.WIDTH - left), min(28, images.HEIGHT - top)
         rows = self.x.region(*game.at(left, top), w, h)
         for r in range(h):
             for c in range(w):
-                o = (top + r) * frames.WIDTH + left + c
+                o = (top + r) * images.WIDTH + left + c
                 if frame.known[o] and frame.layer[o] == "player.bmp" and rows[r][c] != frame.pixel(left + c, top + r):
                     return False
         return True

@@ -35,35 +35,17 @@ python=/usr/bin/python3   # Debian's python3-xlib is installed for the system in
 for tool in Xvfb xdotool xset xwd convert identify; do
   command -v "$tool" >/dev/null || fail "missing $tool (see .ci/packages.txt)"
 done
-[ -x "$python" ] && "$python" -c 'import Xlib' 2>/dev/null || fail "missing python3-xlib for $python"
+{ [ -x "$python" ] && "$python" -c 'import Xlib'; } 2>/dev/null || fail "missing python3-xlib for $python"
 
 shots=${ORVANDEL_E2E_SHOTS:-$build/e2e-shots}
 mkdir -p "$shots" || fail "cannot create $shots"
 shots=$(cd "$shots" && pwd)
 rm -f "$shots"/FAILED-*.ppm "$shots"/game-*.log   # leftovers of an earlier run
 
-# A display number that nobody uses: no socket, no lock file, and no abstract socket. The
-# abstract ones are shared by the whole machine, also with X servers run in another root
-# (a chroot has its own /tmp but not its own network name space); /proc/net/unix lists them.
-display=""
-abstract=$(grep -o '@/tmp/.X11-unix/X[0-9]*' /proc/net/unix 2>/dev/null)
-for n in $(seq 90 199); do
-  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ] &&
-    ! grep -qx "@/tmp/.X11-unix/X$n" <<<"$abstract"; then
-    display=$n
-    break
-  fi
-done
-[ -n "$display" ] || fail "no free X display number"
-
-Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp -noreset >"$shots/xvfb.log" 2>&1 &
-xvfb_pid=$!
-stop_xvfb() {
-  # SIGTERM lets Xvfb remove its socket and lock; a killed one leaves the number looking taken
-  kill -TERM "$xvfb_pid" 2>/dev/null
-  wait "$xvfb_pid" 2>/dev/null
-}
+# shellcheck source=scripts/xvfb.sh
+. "$repo/scripts/xvfb.sh"
 driver_pid=""
+# shellcheck disable=SC2317  # called by the trap
 stop_all() {
   # the driver stops the games it started, then Xvfb goes
   if [ -n "$driver_pid" ]; then
@@ -75,18 +57,8 @@ stop_all() {
 trap stop_all EXIT
 trap 'exit 130' INT TERM
 
-for _ in $(seq 100); do
-  [ -e "/tmp/.X11-unix/X$display" ] && break
-  kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb :$display did not start: $(cat "$shots/xvfb.log")"
-  sleep 0.05
-done
-export DISPLAY=":$display"
-# a held key sends one press; the first tries may come before the server takes clients
-for _ in $(seq 50); do
-  xset r off 2>/dev/null && break
-  sleep 0.1
-done
-xset r off || fail "xset r off failed on $DISPLAY"
+start_xvfb "$shots/xvfb.log" || fail "Xvfb did not start"
+xset r off || fail "xset r off failed on $DISPLAY"   # a held key sends one press
 
 cd "$here" || exit 1
 "$python" -B "$here/e2e.py" "$build" "$shots" "${docs[@]}" &

@@ -14,7 +14,7 @@ from Xlib import X, display, protocol
 from Xlib.ext import xfixes  # noqa: F401  (registers the extension's requests)
 from Xlib.ext import xtest
 
-import frames
+import images
 
 
 def xdotool(*args):
@@ -38,7 +38,7 @@ def inner_pixels(expected, spread=12):
     key = id(expected)
     if key in _inner_cache and _inner_cache[key][0] is expected:
         return _inner_cache[key][1]
-    w, h = frames.WIDTH, frames.HEIGHT
+    w, h = images.WIDTH, images.HEIGHT
     er, eg, eb, mask = expected.planes()
     flat = bytearray(mask)   # 0xff where known, narrowed below
     for plane in (er, eg, eb):
@@ -69,7 +69,7 @@ class Capture:
         self.red, self.green, self.blue = red, green, blue
 
     def pixel(self, x, y):
-        i = y * frames.WIDTH + x
+        i = y * images.WIDTH + x
         return self.red[i], self.green[i], self.blue[i]
 
     def rgb(self):
@@ -79,7 +79,7 @@ class Capture:
 
     def save_ppm(self, path):
         with open(path, "wb") as fh:
-            fh.write(b"P6\n%d %d\n255\n" % (frames.WIDTH, frames.HEIGHT))
+            fh.write(b"P6\n%d %d\n255\n" % (images.WIDTH, images.HEIGHT))
             fh.write(self.rgb())
 
     def mismatch_scaled(self, expected, tolerance=40):
@@ -97,7 +97,7 @@ class Capture:
                         first = i
         if first is None:
             return None
-        return count, first % frames.WIDTH, first // frames.WIDTH
+        return count, first % images.WIDTH, first // images.WIDTH
 
     def mismatch(self, expected):
         """None when every known pixel of `expected` matches; else (count, first x, y)."""
@@ -111,7 +111,7 @@ class Capture:
         d = diff.to_bytes(len(mask), "big")
         first = len(d) - len(d.lstrip(b"\0"))
         count = len(d) - d.count(0)
-        return count, first % frames.WIDTH, first // frames.WIDTH
+        return count, first % images.WIDTH, first // images.WIDTH
 
 
 class Session:
@@ -178,15 +178,15 @@ class Session:
 
     def capture(self, x, y, drawable=None, visual=None):
         """The 640x480 area at (x, y) of the screen (or of `drawable`)."""
-        return Capture(*self._planes(x, y, frames.WIDTH, frames.HEIGHT, drawable, visual))
+        return Capture(*self._planes(x, y, images.WIDTH, images.HEIGHT, drawable, visual))
 
     def capture_scaled(self, x, y, scale):
         """The picture shown `scale` times as large at (x, y) of the screen, read back at
         640x480: each picture pixel is the screen pixel under its centre."""
-        w, h = round(frames.WIDTH * scale), round(frames.HEIGHT * scale)
+        w, h = round(images.WIDTH * scale), round(images.HEIGHT * scale)
         planes = self._planes(x, y, w, h)
-        cols = [min(w - 1, int((i + 0.5) * scale)) for i in range(frames.WIDTH)]
-        rows = [min(h - 1, int((j + 0.5) * scale)) for j in range(frames.HEIGHT)]
+        cols = [min(w - 1, int((i + 0.5) * scale)) for i in range(images.WIDTH)]
+        rows = [min(h - 1, int((j + 0.5) * scale)) for j in range(images.HEIGHT)]
         out = []
         for plane in planes:
             picked = bytearray()

@@ -66,19 +66,6 @@ std::string top_down_bmp() {
   return b;
 }
 
-std::string from_hex(const char* hex) {
-  std::string out;
-  for (const char* c = hex; c[0] != '\0' && c[1] != '\0'; c += 2) out.push_back(static_cast<char>(std::stoi(std::string(c, 2), nullptr, 16)));
-  return out;
-}
-
-// Found by fuzz/image_fuzzer: a 2 × 1 BMP with a 12-byte OS/2 header and a bit depth of 257.
-// The image library made a 1-bit picture of it without a palette, and its conversion to the
-// display's format then read the palette from address 0.
-const char* const os2_bmp_of_depth_257 =
-    "424d22000000000000001a0000000c0000000200010001000101000002001800001800ff000000020002000820ff0100ff8080"
-    "000010ff8080800000";
-
 std::string with_depth(std::string bmp, int bits) {
   bmp[28] = static_cast<char>(bits & 0xFF);
   bmp[29] = static_cast<char>(bits >> 8);
@@ -150,7 +137,8 @@ std::string with_compression(int bits, std::uint32_t compression) {
   return b;
 }
 
-// A file the picture fuzzer found, kept as it was in tests/robustness/findings.
+// A file a fuzzer found, kept as it was in tests/robustness/findings (the end-to-end run reads
+// some of them too).
 std::function<void(const harness::DataDir&, const std::string&)> finding(const char* file) {
   return [file](const harness::DataDir& data, const std::string& name) {
     std::ifstream in(std::string(ORVANDEL_SOURCE_DIR) + "/tests/robustness/findings/" + file, std::ios::binary);
@@ -178,7 +166,11 @@ const std::vector<ImageCase> image_cases = {
     {"TgaClaiming16383Squared", true, bytes(with_tail(robust::tga_header(2, 16383, 16383, 32), 300)), Outcome::Refused},
     {"TgaOnePixelWiderThanAllowed", true, bytes(robust::tga_bytes(4097, 1, 0x808080)), Outcome::Refused},
     {"TgaAsWideAsAllowed", true, bytes(robust::tga_bytes(4096, 1, 0x808080)), Outcome::Loads},
-    {"Os2BmpOfBitDepth257", false, bytes(from_hex(os2_bmp_of_depth_257)), Outcome::Refused},
+    // Found by the image fuzzer: 2 × 1 BMPs with a 12-byte OS/2 header and a bit depth of 257.
+    // The image library made a 1-bit picture of each without a palette, and its conversion to
+    // the display's format then read the palette from address 0.
+    {"Os2BmpOfBitDepth257", false, finding("bmp_os2_depth_257.bmp"), Outcome::Refused},
+    {"Os2BmpOfBitDepth257ReservedBytesSet", false, finding("bmp_os2_depth_257_reserved_set.bmp"), Outcome::Refused},
     {"BmpOfBitDepth257", false, bytes(with_depth(robust::bmp_bytes(2, 2, 0x808080), 257)), Outcome::Refused},
     {"BmpOfBitDepth0", false, bytes(with_depth(robust::bmp_bytes(2, 2, 0x808080), 0)), Outcome::Refused},
     {"BmpWithNegativeWidth", false, bytes(with_tail(robust::bmp_header(-16, 16, 24), 16 * 16 * 3)), Outcome::Refused},

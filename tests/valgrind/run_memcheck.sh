@@ -40,14 +40,15 @@ memcheck() {   # memcheck NAME GTEST-FILTER
     "$binary" --gtest_filter="$2" >"$logs/$1.test.txt" 2>&1)
 }
 
+declare -A pid
 memcheck whole_game 'WholeGame.*' &
-whole_game=$!
+pid[whole_game]=$!
 memcheck bad_content 'Robustness/BadImage.*:Robustness/BadSlide.*:Robustness/BadLevel.*:DataFolder.*:FullScreenRefused.TheGameStaysInItsWindow' &
-bad_content=$!
+pid[bad_content]=$!
 
 status=0
 for run in whole_game bad_content; do
-  if wait "${!run}"; then
+  if wait "${pid[$run]}"; then
     echo "memcheck: $run clean ($(grep -c '^\[       OK \]' "$logs/$run.test.txt") tests)"
   else
     status=1

@@ -14,9 +14,10 @@ import sys
 
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "e2e"))
-import frames  # noqa: E402
-from frames import Content  # noqa: E402
+import images  # noqa: E402
 import layout as L  # noqa: E402
+import levels  # noqa: E402
+from screens import Content  # noqa: E402
 
 # Centres of the boxes the player clicks, in canvas pixels.
 TITLE_PLAY = L.button_centre(L.play_button_left, L.play_button_top)
@@ -32,8 +33,8 @@ class Plan:
         self.native, self.out = native, out
         data = os.path.join(native, "Data")
         self.content = Content(data)
-        self.levels = frames.read_levels(data)
-        self.checker = frames.find_checker(native)
+        self.levels = levels.read_levels(data)
+        self.checker = levels.find_checker(native)
         self.intro = self.content.slides("hardcore")
         self.steps = []
         self.written = set()
@@ -67,16 +68,16 @@ class Plan:
     def goal_positions(self, level):
         if not self.checker:
             raise SystemExit("plan: no orvandel-check-level in %s" % self.native)
-        points = frames.checker_points(self.checker, self.native, level)
-        positions = frames.steps(points, start=level.start_centre())
-        result, i = frames.walk(level, positions)
+        points = levels.checker_points(self.checker, self.native, level)
+        positions = levels.steps(points, start=level.start_centre())
+        result, i = levels.walk(level, positions)
         if result != "goal":
             raise SystemExit("plan: the checker's path through level %d does not reach a goal" % level.number)
         return positions[:i + 1]
 
     def crash_positions(self, level):
-        positions = frames.steps(frames.crash_points(level), start=level.start_centre())
-        result, i = frames.walk(level, positions)
+        positions = levels.steps(levels.crash_points(level), start=level.start_centre())
+        result, i = levels.walk(level, positions)
         if result != "wall":
             raise SystemExit("plan: the way to a wall in level %d %s first" % (level.number, result))
         return positions[:i + 1]
@@ -232,7 +233,7 @@ class Plan:
 
     def write(self):
         with open(os.path.join(self.out, "plan.json"), "w") as fh:
-            json.dump({"width": frames.WIDTH, "height": frames.HEIGHT, "steps": self.steps}, fh)
+            json.dump({"width": images.WIDTH, "height": images.HEIGHT, "steps": self.steps}, fh)
 
 
 def main():
