@@ -18,7 +18,9 @@ if(ORVANDEL_DATA_DIR)
 else()
   include(ExternalProject)
   if(CMAKE_GENERATOR MATCHES "Makefiles")
-    set(web_native_build $(MAKE))   # shares the jobs of the outer make
+    # Shares the jobs of the outer make. The sub-build's makefiles are brought up to date
+    # first: a target added since they were written is otherwise unknown to them.
+    set(web_native_build $(MAKE) cmake_check_build_system COMMAND $(MAKE))
   else()
     set(web_native_build ${CMAKE_COMMAND} --build <BINARY_DIR> --target)
   endif()
