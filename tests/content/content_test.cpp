@@ -161,6 +161,8 @@ struct Expected {
   int w, h;
 };
 
+void PrintTo(const Expected& e, std::ostream* os) { *os << e.name << " " << e.w << "x" << e.h; }
+
 class ImageSize : public ::testing::TestWithParam<Expected> {};
 
 TEST_P(ImageSize, HasItsSize) {

@@ -64,7 +64,7 @@ constexpr int start2_x = 140, start2_y = 340;
 // A level won in one step: the goal right of the start at column 1 of row 5.
 const std::vector<std::string> quick_rows = {
     "xxxxxxxxxxxxxxxx", "xoooooooooooooox", "xoooooooooooooox", "xoooooooooooooox",
-    "xoooooooooooooox", "xsbooooooooooooox", "xoooooooooooooox", "xoooooooooooooox",
+    "xoooooooooooooox", "xsboooooooooooox", "xoooooooooooooox", "xoooooooooooooox",
     "xoooooooooooooox", "xoooooooooooooox", "xoooooooooooooox", "xxxxxxxxxxxxxxxx",
 };
 
@@ -96,7 +96,13 @@ class GameRun : public ::testing::Test {
   }
   void TearDown() override { harness::reset_game_state(); }
 
+  // A fixture level must be a whole grid: a row of the wrong length would shift every cell
+  // after it, and the test would play a level other than the one it shows.
   void write_level(int n, const std::vector<std::string>& rows) const {
+    ASSERT_EQ(rows.size(), static_cast<std::size_t>(level_rows)) << "level " << n;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      ASSERT_EQ(rows[r].size(), static_cast<std::size_t>(level_columns)) << "level " << n << ", row " << r << ": " << rows[r];
+    }
     data.write("level" + std::to_string(n) + ".txt", maze_fixtures::file_of(rows, "\n"));
   }
 

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -165,6 +166,8 @@ struct BadFileCase {
   std::string bytes;
   bool present;
 };
+
+void PrintTo(const BadFileCase& c, std::ostream* os) { *os << c.name; }
 
 class BadImageFile : public Assets, public ::testing::WithParamInterface<BadFileCase> {};
 

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -182,6 +183,8 @@ struct MergeCase {
   std::vector<std::string> taken;                 // one take_event call each
 };
 
+void PrintTo(const MergeCase& c, std::ostream* os) { *os << c.name; }
+
 class MotionMerge : public FrameLoop, public ::testing::WithParamInterface<MergeCase> {};
 
 TEST_P(MotionMerge, TakeEvent) {
@@ -246,6 +249,10 @@ struct BoxCase {
   bool inside;
 };
 
+void PrintTo(const BoxCase& c, std::ostream* os) {
+  *os << "(" << c.x << ", " << c.y << ") " << (c.inside ? "inside" : "outside");
+}
+
 class BoxEdges : public FrameLoop, public ::testing::WithParamInterface<BoxCase> {};
 
 TEST_P(BoxEdges, PressAndReleaseCountOnlyInsideTheBox) {
@@ -280,6 +287,8 @@ struct ButtonCase {
   std::vector<std::string> shown;     // buttons A and B in each frame after its event
   const char* ran;
 };
+
+void PrintTo(const ButtonCase& c, std::ostream* os) { *os << c.name; }
 
 class Buttons : public FrameLoop, public ::testing::WithParamInterface<ButtonCase> {};
 
@@ -373,6 +382,8 @@ struct AfterCase {
   bool flags_after;   // both flags still set (as they stood) rather than cleared
 };
 
+void PrintTo(const AfterCase& c, std::ostream* os) { *os << c.name; }
+
 class WhatFollows : public FrameLoop, public ::testing::WithParamInterface<AfterCase> {};
 
 TEST_P(WhatFollows, AnAction) {
@@ -455,6 +466,8 @@ struct ExitCase {
   int video_mode_failures;
   bool nested;
 };
+
+void PrintTo(const ExitCase& c, std::ostream* os) { *os << c.name; }
 
 class FrameLoopDeathTest : public FrameLoop, public ::testing::WithParamInterface<ExitCase> {};
 

@@ -86,6 +86,8 @@ std::string without_terminal_codes(const std::string& out) {
   return text;
 }
 
+void PrintTo(const NoMediaCase& c, std::ostream* os) { *os << c.name; }
+
 class StartUpFailure : public ::testing::TestWithParam<NoMediaCase> {};
 
 TEST_P(StartUpFailure, GameBinaryEndsWithStatus1AndSaysNothing) {
