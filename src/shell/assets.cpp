@@ -32,13 +32,9 @@ constexpr Uint8 key_red = 255;
 constexpr Uint8 key_green = 0;
 constexpr Uint8 key_blue = 255;
 
-struct ImageFile {
-  SDL_Surface** slot;
-  const char* path;
-};
+}  // namespace
 
-// Load order of the ten images.
-const ImageFile image_files[] = {
+const ImageFile image_files[image_count] = {
     {&bcMenu, "Data/bcMenu.bmp"},
     {&buttonsMenu, "Data/buttonsMenu.bmp"},
     {&title, "Data/title.tga"},
@@ -50,6 +46,8 @@ const ImageFile image_files[] = {
     {&ann, "Data/ann.bmp"},
     {&sound, "Data/sound.bmp"},
 };
+
+namespace {
 
 SDL_Rect frame_rect(int x, int y, int width, int height) {
   SDL_Rect rect;

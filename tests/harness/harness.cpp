@@ -18,6 +18,7 @@
 #include "shell/assets.h"
 #include "shell/frame_loop.h"
 #include "shell/startup.h"
+#include "test_files.h"
 
 extern "C" {
 int __real_SDL_PollEvent(SDL_Event* e);
@@ -148,10 +149,9 @@ void start_game_display() {
     ASSERT_TRUE(init_system()) << SDL_GetError();
     started = true;
   }
-  for (SDL_Surface** slot : {&bcMenu, &buttonsMenu, &title, &buttonsPresent, &blocks, &player,
-                             &presentation, &lifes, &ann, &sound}) {
-    SDL_FreeSurface(*slot);   // the game loads once; tests reload, and must not leak
-    *slot = nullptr;
+  for (const ImageFile& file : image_files) {
+    SDL_FreeSurface(*file.slot);   // the game loads once; tests reload, and must not leak
+    *file.slot = nullptr;
   }
   load_assets();
 }
@@ -261,19 +261,7 @@ void DataDir::write(const std::string& name, const std::string& bytes) const {
 
 void DataDir::write_bmp(const std::string& name, int width, int height,
                         const std::function<std::uint32_t(int, int)>& colour) const {
-  SDL_Surface* s = SDL_CreateRGBSurface(SDL_SWSURFACE, width, height, 24, 0xFF0000, 0x00FF00, 0x0000FF, 0);
-  SDL_LockSurface(s);
-  for (int y = 0; y < height; ++y) {
-    Uint8* row = static_cast<Uint8*>(s->pixels) + y * s->pitch;
-    for (int x = 0; x < width; ++x) {
-      const std::uint32_t rgb = colour(x, y);
-      const Uint32 pixel = SDL_MapRGB(s->format, (rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
-      std::memcpy(row + x * 3, &pixel, 3);
-    }
-  }
-  SDL_UnlockSurface(s);
-  SDL_SaveBMP(s, path(name).c_str());
-  SDL_FreeSurface(s);
+  write(name, test_files::bmp_bytes(width, height, colour));
 }
 
 void DataDir::write_bmp_filled(const std::string& name, int width, int height, std::uint32_t rgb) const {
@@ -282,26 +270,7 @@ void DataDir::write_bmp_filled(const std::string& name, int width, int height, s
 
 void DataDir::write_tga(const std::string& name, int width, int height,
                         const std::function<std::uint32_t(int, int)>& colour) const {
-  constexpr unsigned char true_colour = 2;
-  constexpr unsigned char bits_per_pixel = 24;
-  constexpr unsigned char top_row_first = 0x20;
-  std::string bytes(18, '\0');
-  bytes[2] = static_cast<char>(true_colour);
-  bytes[12] = static_cast<char>(width & 0xFF);
-  bytes[13] = static_cast<char>((width >> 8) & 0xFF);
-  bytes[14] = static_cast<char>(height & 0xFF);
-  bytes[15] = static_cast<char>((height >> 8) & 0xFF);
-  bytes[16] = static_cast<char>(bits_per_pixel);
-  bytes[17] = static_cast<char>(top_row_first);
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      const std::uint32_t rgb = colour(x, y);
-      bytes.push_back(static_cast<char>(rgb & 0xFF));           // blue
-      bytes.push_back(static_cast<char>((rgb >> 8) & 0xFF));    // green
-      bytes.push_back(static_cast<char>((rgb >> 16) & 0xFF));   // red
-    }
-  }
-  write(name, bytes);
+  write(name, test_files::tga_bytes(width, height, colour));
 }
 
 void DataDir::write_tga_filled(const std::string& name, int width, int height, std::uint32_t rgb) const {

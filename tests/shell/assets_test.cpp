@@ -10,6 +10,7 @@
 #include "harness.h"
 #include "shell/assets.h"
 #include "shell/startup.h"
+#include "test_files.h"
 
 namespace {
 
@@ -22,39 +23,11 @@ Uint32 pixel_of(std::uint32_t rgb) {
 
 void fill_screen(std::uint32_t rgb) { SDL_FillRect(screen, nullptr, pixel_of(rgb)); }
 
-std::string little_endian(std::uint32_t value, int bytes) {
-  std::string out;
-  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-  return out;
-}
-
-// The 54-byte header of a 24-bit BMP, without any pixels after it.
-std::string bmp_header(std::uint32_t width, std::uint32_t height) {
-  const std::uint32_t row = (width * 3 + 3) / 4 * 4;
-  return "BM" + little_endian(54 + row * height, 4) + little_endian(0, 4) + little_endian(54, 4) +
-         little_endian(40, 4) + little_endian(width, 4) + little_endian(height, 4) + little_endian(1, 2) +
-         little_endian(24, 2) + little_endian(0, 4) + little_endian(row * height, 4) + little_endian(2835, 4) +
-         little_endian(2835, 4) + little_endian(0, 4) + little_endian(0, 4);
-}
-
-// The 18-byte header of an uncompressed true-colour TGA, top row first.
-std::string tga_header(int width, int height, int bits) {
-  std::string out(18, '\0');
-  out[2] = 2;
-  out[12] = static_cast<char>(width & 0xFF);
-  out[13] = static_cast<char>(width >> 8);
-  out[14] = static_cast<char>(height & 0xFF);
-  out[15] = static_cast<char>(height >> 8);
-  out[16] = static_cast<char>(bits);
-  out[17] = static_cast<char>(bits == 32 ? 0x28 : 0x20);   // top row first; 8 alpha bits
-  return out;
-}
-
 // A 32-bit TGA whose alpha channel says colour(x, y) >> 24 (0 = fully transparent).
 std::string tga_with_alpha(int width, int height, std::uint32_t (*colour)(int, int)) {
-  std::string out = tga_header(width, height, 32);
+  std::string out = test_files::tga_header(test_files::TrueColour, width, height, 32);
   for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) out += little_endian(colour(x, y), 4);   // B, G, R, A
+    for (int x = 0; x < width; ++x) test_files::put(out, colour(x, y), 4);   // B, G, R, A
   }
   return out;
 }
@@ -196,11 +169,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BadFileCase{"Missing", "bcMenu.bmp", "", false},
                       BadFileCase{"Empty", "bcMenu.bmp", "", true},
                       BadFileCase{"NotAnImage", "bcMenu.bmp", "a level, not a picture\n", true},
-                      BadFileCase{"BmpWithoutPixels", "bcMenu.bmp", bmp_header(640, 480), true},
-                      BadFileCase{"BmpOfHugeSize", "bcMenu.bmp", bmp_header(0x7FFFFFFF, 0x7FFFFFFF), true},
-                      BadFileCase{"BmpTooWideForSdl", "bcMenu.bmp", bmp_header(40000, 2), true},
-                      BadFileCase{"TgaHeaderCutShort", "title.tga", tga_header(300, 80, 24).substr(0, 10), true},
-                      BadFileCase{"TgaOfHugeSize", "title.tga", tga_header(65535, 65535, 32), true}),
+                      BadFileCase{"BmpWithoutPixels", "bcMenu.bmp", test_files::bmp_header(640, 480, 24), true},
+                      BadFileCase{"BmpOfHugeSize", "bcMenu.bmp", test_files::bmp_header(0x7FFFFFFF, 0x7FFFFFFF, 24), true},
+                      BadFileCase{"BmpTooWideForSdl", "bcMenu.bmp", test_files::bmp_header(40000, 2, 24), true},
+                      BadFileCase{"TgaHeaderCutShort", "title.tga", test_files::tga_header(test_files::TrueColour, 300, 80, 24).substr(0, 10), true},
+                      BadFileCase{"TgaOfHugeSize", "title.tga", test_files::tga_header(test_files::TrueColour, 65535, 65535, 32), true}),
     [](const ::testing::TestParamInfo<BadFileCase>& info) { return std::string(info.param.name); });
 
 // Only exactly (255, 0, 255) is transparent, in every kind of file; a TGA's own alpha
