@@ -89,8 +89,8 @@ std::vector<std::string> slides(const std::string& prefix) {
 }
 
 std::vector<std::string> all_pictures() {
-  std::vector<std::string> names = {"bcMenu.bmp", "title.tga",  "buttonsMenu.bmp", "buttonsPresent.bmp", "blocks.bmp",
-                                    "player.bmp", "presentation.tga", "lifes.bmp", "ann.bmp", "sound.bmp"};
+  std::vector<std::string> names;
+  for (const ImageFile& file : image_files) names.push_back(std::string(file.path).substr(std::strlen("Data/")));
   for (const std::string& s : slides("hardcore")) names.push_back(s);
   for (const std::string& s : slides("end")) names.push_back(s);
   return names;
@@ -436,10 +436,7 @@ TEST(Content, ButtonStripsAreClearAndAtTheBottom) {
 
 TEST(Content, GameLoadsEveryImageAndSlide) {
   harness::start_game_display();
-  SDL_Surface* slots[] = {bcMenu, buttonsMenu, title, buttonsPresent, blocks, player, presentation, lifes, ann, sound};
-  const char* names[] = {"bcMenu", "buttonsMenu", "title", "buttonsPresent", "blocks", "player", "presentation", "lifes",
-                         "ann", "sound"};
-  for (int i = 0; i < 10; ++i) EXPECT_NE(slots[i], nullptr) << names[i] << " did not load";
+  for (const ImageFile& file : image_files) EXPECT_NE(*file.slot, nullptr) << file.path << " did not load";
   EXPECT_EQ(bcMenu ? bcMenu->w : 0, screen_w);
   for (const char* show : {"hardcore", "end"}) {
     for (const std::string& name : slides(show)) {

@@ -16,9 +16,7 @@ TEST(DataFolder, ARegularFileInItsPlaceLeavesNothingToLoadAndTheGameGoesOn) {
   std::filesystem::remove(data.root + "/Data");
   std::ofstream(data.root + "/Data") << "sobooooooooooooo\n";
   harness::start_game_display();
-  for (SDL_Surface* image : {bcMenu, buttonsMenu, title, buttonsPresent, blocks, player, presentation, lifes, ann, sound}) {
-    EXPECT_EQ(image, nullptr);
-  }
+  for (const ImageFile& file : image_files) EXPECT_EQ(*file.slot, nullptr) << file.path;
   robust::fresh_start();
   robust::paint_marker();
   harness::idle();

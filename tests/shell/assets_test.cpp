@@ -44,31 +44,31 @@ class Assets : public ::testing::Test {
   harness::DataDir data;
 };
 
+// What the test writes for one of the ten image files: its own size and colour.
 struct SlotCase {
   SDL_Surface* const* slot;
-  const char* file;
+  std::string file;   // under Data/
   int width, height;
   std::uint32_t colour;
 };
 
-// Ten files of ten different sizes and colours: a slot holding the wrong file shows at once.
-const SlotCase slot_cases[] = {
-    {&bcMenu, "bcMenu.bmp", 640, 480, 0x100000},
-    {&buttonsMenu, "buttonsMenu.bmp", 103, 119, 0x200000},
-    {&title, "title.tga", 300, 80, 0x300000},
-    {&buttonsPresent, "buttonsPresent.bmp", 104, 120, 0x400000},
-    {&blocks, "blocks.bmp", 120, 40, 0x500000},
-    {&player, "player.bmp", 28, 28, 0x600000},
-    {&presentation, "presentation.tga", 640, 479, 0x700000},
-    {&lifes, "lifes.bmp", 100, 90, 0x800000},
-    {&ann, "ann.bmp", 200, 60, 0x900000},
-    {&sound, "sound.bmp", 16, 34, 0xA00000},
-};
+// The ten image files of ten different sizes and colours: a slot holding the wrong file shows at once.
+std::vector<SlotCase> slot_cases() {
+  const int sizes[image_count][2] = {{640, 480}, {103, 119}, {300, 80}, {104, 120}, {120, 40},
+                                     {28, 28},   {640, 479}, {100, 90}, {200, 60},  {16, 34}};
+  std::vector<SlotCase> out;
+  for (int i = 0; i < image_count; ++i) {
+    const std::string path = image_files[i].path;
+    out.push_back({image_files[i].slot, path.substr(path.find('/') + 1), sizes[i][0], sizes[i][1],
+                   0x100000u * static_cast<std::uint32_t>(i + 1)});
+  }
+  return out;
+}
 
 // Each file is filled with its colour but for a magenta top left pixel, which the key must hide.
 void Assets::write_all_images() const {
-  for (const SlotCase& c : slot_cases) {
-    const std::string name = c.file;
+  for (const SlotCase& c : slot_cases()) {
+    const std::string& name = c.file;
     const std::uint32_t colour = c.colour;
     const auto pixel = [colour](int x, int y) { return x == 0 && y == 0 ? 0xFF00FFu : colour; };
     if (name.size() > 4 && name.compare(name.size() - 4, 4, ".tga") == 0) {
@@ -82,7 +82,7 @@ void Assets::write_all_images() const {
 TEST_F(Assets, EachSlotHoldsItsOwnFileInTheDisplayFormatWithMagentaTransparent) {
   write_all_images();
   load_assets();
-  for (const SlotCase& c : slot_cases) {
+  for (const SlotCase& c : slot_cases()) {
     SCOPED_TRACE(c.file);
     SDL_Surface* image = *c.slot;
     ASSERT_NE(image, nullptr);
@@ -154,8 +154,8 @@ TEST_P(BadImageFile, LeavesOnlyItsOwnSlotEmpty) {
   }
   EXPECT_EQ(load_image((std::string("Data/") + c.file).c_str()), nullptr);
   load_assets();
-  for (const SlotCase& s : slot_cases) {
-    if (std::string(s.file) == c.file) {
+  for (const SlotCase& s : slot_cases()) {
+    if (s.file == c.file) {
       EXPECT_EQ(*s.slot, nullptr) << s.file;
     } else {
       EXPECT_NE(*s.slot, nullptr) << s.file;
