@@ -672,7 +672,8 @@ TEST(Content, GeneratorWritesTheSameBytesAgain) {
   int compared = 0;
   for (const auto& entry : std::filesystem::directory_iterator(s.dir)) {
     const std::string name = entry.path().filename().string();
-    EXPECT_EQ(read_file(s.path(name)), read_file(data(name))) << name << " differs from the build's copy";
+    EXPECT_EQ(harness::bytes_difference(read_file(s.path(name)), read_file(data(name))), "")
+        << name << " differs from the build's copy";
     ++compared;
   }
   EXPECT_EQ(compared, 10 + 5 + 9 + static_cast<int>(slides("hardcore").size() + slides("end").size()));

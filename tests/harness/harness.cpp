@@ -10,7 +10,6 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
-#include <initializer_list>
 
 #include "maze/level.h"
 #include "screens/main_menu.h"
@@ -157,6 +156,38 @@ void start_game_display() {
 }
 
 Frame snapshot(SDL_Surface* surface) { return copy_frame(surface); }
+
+std::string frame_difference(const Frame& got, const Frame& want) {
+  char text[96];
+  if (got.width != want.width || got.height != want.height) {
+    std::snprintf(text, sizeof text, "%d x %d pixels, not %d x %d", got.width, got.height, want.width, want.height);
+    return text;
+  }
+  for (int y = 0; y < got.height; ++y) {
+    for (int x = 0; x < got.width; ++x) {
+      if (got.at(x, y) != want.at(x, y)) {
+        std::snprintf(text, sizeof text, "pixel (%d, %d) is 0x%06X, not 0x%06X", x, y,
+                      static_cast<unsigned>(got.at(x, y)), static_cast<unsigned>(want.at(x, y)));
+        return text;
+      }
+    }
+  }
+  return "";
+}
+
+std::string bytes_difference(const std::string& got, const std::string& want) {
+  if (got == want) return "";
+  std::size_t at = 0;
+  while (at < got.size() && at < want.size() && got[at] == want[at]) ++at;
+  auto byte = [at](const std::string& s) {
+    char text[8];
+    if (at >= s.size()) return std::string("none");
+    std::snprintf(text, sizeof text, "0x%02X", static_cast<unsigned>(static_cast<unsigned char>(s[at])));
+    return std::string(text);
+  };
+  return std::to_string(got.size()) + " bytes, not " + std::to_string(want.size()) + "; first difference at offset " +
+         std::to_string(at) + ": " + byte(got) + ", not " + byte(want);
+}
 
 void end_child(int status) {
   bool failed = false;

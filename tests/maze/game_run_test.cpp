@@ -419,7 +419,7 @@ TEST_F(GameRun, OtherKeysDoNothing) {
   EXPECT_EQ(at(1, {start1_x, start1_y + 12}), player_rgb);   // still at the release position
   for (std::size_t f = 3; f < harness::frames.size(); ++f) {
     SCOPED_TRACE(f);
-    EXPECT_EQ(harness::frames[f].rgb, harness::frames[2].rgb);
+    EXPECT_EQ(harness::frame_difference(harness::frames[f], harness::frames[2]), "");
   }
   EXPECT_EQ(at(2, {290, 232}), player_rgb);
   EXPECT_TRUE(harness::calls_of(Call::SetVideoMode).empty());
