@@ -65,8 +65,8 @@ std::string tga_header(int type, int width, int height, int bits) {
   constexpr std::uint32_t top_row_first = 0x20;
   std::string out(2, '\0');   // no ID field, no colour map
   put(out, static_cast<std::uint32_t>(type), 1);
-  put(out, 0, 5);   // the colour map's first entry, length and entry size
-  put(out, 0, 4);   // origin
+  out.append(5, '\0');   // the colour map's first entry, length and entry size
+  out.append(4, '\0');   // origin
   put(out, static_cast<std::uint32_t>(width), 2);
   put(out, static_cast<std::uint32_t>(height), 2);
   put(out, static_cast<std::uint32_t>(bits), 1);

@@ -11,7 +11,7 @@ namespace test_files {
 // A colour 0xRRGGBB for each pixel.
 using Colours = std::function<std::uint32_t(int x, int y)>;
 
-// Appends `count` bytes of value, lowest first.
+// Appends the lowest `count` bytes of value (at most 4), lowest first.
 void put(std::string& bytes, std::uint32_t value, int count);
 // The 8 bits of an 0xRRGGBB colour at shift 16 (red), 8 (green) or 0 (blue).
 std::uint32_t component(std::uint32_t rgb, int shift);
