@@ -25,8 +25,9 @@ std::uint32_t pack(std::uint32_t rgb, std::uint32_t red_mask, std::uint32_t gree
 
 std::string bmp_header(std::int32_t width, std::int32_t height, int bits, std::uint32_t colours_used,
                        std::uint32_t pixel_offset) {
-  const std::int64_t rows = height < 0 ? -std::int64_t{height} : height;
-  const std::int64_t row_bytes = (std::int64_t{width} * bits + 31) / 32 * 4;
+  // A header may claim any size: the size fields wrap at 32 bits, as a writer's would.
+  const std::uint64_t rows = height < 0 ? std::uint64_t(-std::int64_t{height}) : std::uint64_t(height);
+  const std::uint64_t row_bytes = (std::uint64_t(std::int64_t{width} * bits) + 31) / 32 * 4;
   const auto image_size = static_cast<std::uint32_t>(row_bytes * rows);
   std::string out = "BM";
   put(out, pixel_offset + image_size, 4);
