@@ -39,7 +39,7 @@ constexpr int columns = 16, rows = 12, cell = 40;
 
 // The ten images, in the game's load order, converted and keyed the way the game keys them.
 enum Image { BcMenu, ButtonsMenu, Title, ButtonsPresent, Blocks, Player, Presentation, Lifes, Ann, Sound, ImageCount };
-const char* const image_files[ImageCount] = {
+const char* const image_paths[ImageCount] = {
     "Data/bcMenu.bmp", "Data/buttonsMenu.bmp", "Data/title.tga", "Data/buttonsPresent.bmp", "Data/blocks.bmp",
     "Data/player.bmp", "Data/presentation.tga", "Data/lifes.bmp", "Data/ann.bmp", "Data/sound.bmp",
 };
@@ -142,7 +142,7 @@ int main(int argc, char** argv) {
   const bool sound = Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) == 0;
   if (sound) Mix_AllocateChannels(16);
 #endif
-  for (int i = 0; i < ImageCount; ++i) images[i] = load(image_files[i]);
+  for (int i = 0; i < ImageCount; ++i) images[i] = load(image_paths[i]);
 #if BARE_LOOP_SOUND
   if (sound) {
     if (Mix_Music* theme = Mix_LoadMUS("Data/theme.mp3")) Mix_PlayMusic(theme, -1);

@@ -26,15 +26,7 @@ SDL_Rect sound_icon_frames[sound_icon_frame_count];
 SDL_Rect block_frames[block_frame_count];
 SDL_Rect lives_frames[lives_frame_count];
 
-namespace {
-
-struct ImageFile {
-  SDL_Surface** slot;
-  const char* path;
-};
-
-// Load order of the ten images.
-const ImageFile image_files[] = {
+const ImageFile image_files[image_count] = {
     {&bcMenu, "Data/bcMenu.bmp"},
     {&buttonsMenu, "Data/buttonsMenu.bmp"},
     {&title, "Data/title.tga"},
@@ -46,6 +38,8 @@ const ImageFile image_files[] = {
     {&ann, "Data/ann.bmp"},
     {&sound, "Data/sound.bmp"},
 };
+
+namespace {
 
 SDL_Rect frame_rect(int x, int y, int width, int height) {
   SDL_Rect rect;

@@ -23,6 +23,14 @@ extern SDL_Surface* lifes;           // lives strip
 extern SDL_Surface* ann;             // shown while an attempt waits to start
 extern SDL_Surface* sound;           // sound icon sheet
 
+// The ten image files in load order: the slot each fills and the file it is loaded from.
+struct ImageFile {
+  SDL_Surface** slot;
+  const char* path;   // "Data/bcMenu.bmp", ...
+};
+constexpr int image_count = 10;
+extern const ImageFile image_files[image_count];
+
 // Frame tables, filled once by load_assets and never changed afterwards.
 constexpr int button_frame_count = 4;
 constexpr int sound_icon_frame_count = 2;

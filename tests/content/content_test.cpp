@@ -95,8 +95,8 @@ std::vector<std::string> slides(const std::string& prefix) {
 }
 
 std::vector<std::string> all_pictures() {
-  std::vector<std::string> names = {"bcMenu.bmp", "title.tga",  "buttonsMenu.bmp", "buttonsPresent.bmp", "blocks.bmp",
-                                    "player.bmp", "presentation.tga", "lifes.bmp", "ann.bmp", "sound.bmp"};
+  std::vector<std::string> names;
+  for (const ImageFile& file : image_files) names.push_back(std::string(file.path).substr(std::strlen("Data/")));
   for (const std::string& s : slides("hardcore")) names.push_back(s);
   for (const std::string& s : slides("end")) names.push_back(s);
   return names;
@@ -166,6 +166,8 @@ struct Expected {
   const char* name;
   int w, h;
 };
+
+void PrintTo(const Expected& e, std::ostream* os) { *os << e.name << " " << e.w << "x" << e.h; }
 
 class ImageSize : public ::testing::TestWithParam<Expected> {};
 
@@ -447,10 +449,7 @@ TEST(Content, ButtonStripsAreClearAndAtTheBottom) {
 
 TEST(Content, GameLoadsEveryImageAndSlide) {
   harness::start_game_display();
-  SDL_Surface* slots[] = {bcMenu, buttonsMenu, title, buttonsPresent, blocks, player, presentation, lifes, ann, sound};
-  const char* names[] = {"bcMenu", "buttonsMenu", "title", "buttonsPresent", "blocks", "player", "presentation", "lifes",
-                         "ann", "sound"};
-  for (int i = 0; i < 10; ++i) EXPECT_NE(slots[i], nullptr) << names[i] << " did not load";
+  for (const ImageFile& file : image_files) EXPECT_NE(*file.slot, nullptr) << file.path << " did not load";
   EXPECT_EQ(bcMenu ? bcMenu->w : 0, screen_w);
   for (const char* show : {"hardcore", "end"}) {
     for (const std::string& name : slides(show)) {
@@ -678,7 +677,8 @@ TEST(Content, GeneratorWritesTheSameBytesAgain) {
   int compared = 0;
   for (const auto& entry : std::filesystem::directory_iterator(s.dir)) {
     const std::string name = entry.path().filename().string();
-    EXPECT_EQ(read_file(s.path(name)), read_file(data(name))) << name << " differs from the build's copy";
+    EXPECT_EQ(harness::bytes_difference(read_file(s.path(name)), read_file(data(name))), "")
+        << name << " differs from the build's copy";
     ++compared;
   }
   EXPECT_EQ(compared, 10 + 5 + 9 + static_cast<int>(slides("hardcore").size() + slides("end").size()));

@@ -10,7 +10,6 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
-#include <initializer_list>
 
 #include "maze/level.h"
 #include "screens/main_menu.h"
@@ -19,6 +18,7 @@
 #include "shell/frame_loop.h"
 #include "shell/startup.h"
 #include "sound/recording.h"
+#include "test_files.h"
 
 extern "C" {
 int __real_SDL_PollEvent(SDL_Event* e);
@@ -161,15 +161,46 @@ void start_game_display() {
     ASSERT_TRUE(init_system()) << SDL_GetError();
     started = true;
   }
-  for (SDL_Surface** slot : {&bcMenu, &buttonsMenu, &title, &buttonsPresent, &blocks, &player,
-                             &presentation, &lifes, &ann, &sound}) {
-    SDL_FreeSurface(*slot);   // the game loads once; tests reload, and must not leak
-    *slot = nullptr;
+  for (const ImageFile& file : image_files) {
+    SDL_FreeSurface(*file.slot);   // the game loads once; tests reload, and must not leak
+    *file.slot = nullptr;
   }
   load_assets();
 }
 
 Frame snapshot(SDL_Surface* surface) { return copy_frame(surface); }
+
+std::string frame_difference(const Frame& got, const Frame& want) {
+  char text[96];
+  if (got.width != want.width || got.height != want.height) {
+    std::snprintf(text, sizeof text, "%d x %d pixels, not %d x %d", got.width, got.height, want.width, want.height);
+    return text;
+  }
+  for (int y = 0; y < got.height; ++y) {
+    for (int x = 0; x < got.width; ++x) {
+      if (got.at(x, y) != want.at(x, y)) {
+        std::snprintf(text, sizeof text, "pixel (%d, %d) is 0x%06X, not 0x%06X", x, y,
+                      static_cast<unsigned>(got.at(x, y)), static_cast<unsigned>(want.at(x, y)));
+        return text;
+      }
+    }
+  }
+  return "";
+}
+
+std::string bytes_difference(const std::string& got, const std::string& want) {
+  if (got == want) return "";
+  std::size_t at = 0;
+  while (at < got.size() && at < want.size() && got[at] == want[at]) ++at;
+  auto byte = [at](const std::string& s) {
+    char text[8];
+    if (at >= s.size()) return std::string("none");
+    std::snprintf(text, sizeof text, "0x%02X", static_cast<unsigned>(static_cast<unsigned char>(s[at])));
+    return std::string(text);
+  };
+  return std::to_string(got.size()) + " bytes, not " + std::to_string(want.size()) + "; first difference at offset " +
+         std::to_string(at) + ": " + byte(got) + ", not " + byte(want);
+}
 
 void end_child(int status) {
   bool failed = false;
@@ -274,19 +305,7 @@ void DataDir::write(const std::string& name, const std::string& bytes) const {
 
 void DataDir::write_bmp(const std::string& name, int width, int height,
                         const std::function<std::uint32_t(int, int)>& colour) const {
-  SDL_Surface* s = SDL_CreateRGBSurface(SDL_SWSURFACE, width, height, 24, 0xFF0000, 0x00FF00, 0x0000FF, 0);
-  SDL_LockSurface(s);
-  for (int y = 0; y < height; ++y) {
-    Uint8* row = static_cast<Uint8*>(s->pixels) + y * s->pitch;
-    for (int x = 0; x < width; ++x) {
-      const std::uint32_t rgb = colour(x, y);
-      const Uint32 pixel = SDL_MapRGB(s->format, (rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
-      std::memcpy(row + x * 3, &pixel, 3);
-    }
-  }
-  SDL_UnlockSurface(s);
-  SDL_SaveBMP(s, path(name).c_str());
-  SDL_FreeSurface(s);
+  write(name, test_files::bmp_bytes(width, height, colour));
 }
 
 void DataDir::write_bmp_filled(const std::string& name, int width, int height, std::uint32_t rgb) const {
@@ -295,26 +314,7 @@ void DataDir::write_bmp_filled(const std::string& name, int width, int height, s
 
 void DataDir::write_tga(const std::string& name, int width, int height,
                         const std::function<std::uint32_t(int, int)>& colour) const {
-  constexpr unsigned char true_colour = 2;
-  constexpr unsigned char bits_per_pixel = 24;
-  constexpr unsigned char top_row_first = 0x20;
-  std::string bytes(18, '\0');
-  bytes[2] = static_cast<char>(true_colour);
-  bytes[12] = static_cast<char>(width & 0xFF);
-  bytes[13] = static_cast<char>((width >> 8) & 0xFF);
-  bytes[14] = static_cast<char>(height & 0xFF);
-  bytes[15] = static_cast<char>((height >> 8) & 0xFF);
-  bytes[16] = static_cast<char>(bits_per_pixel);
-  bytes[17] = static_cast<char>(top_row_first);
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      const std::uint32_t rgb = colour(x, y);
-      bytes.push_back(static_cast<char>(rgb & 0xFF));           // blue
-      bytes.push_back(static_cast<char>((rgb >> 8) & 0xFF));    // green
-      bytes.push_back(static_cast<char>((rgb >> 16) & 0xFF));   // red
-    }
-  }
-  write(name, bytes);
+  write(name, test_files::tga_bytes(width, height, colour));
 }
 
 void DataDir::write_tga_filled(const std::string& name, int width, int height, std::uint32_t rgb) const {

@@ -91,6 +91,14 @@ void start_game_display();
 // A copy of a surface's pixels as 0xRRGGBB values, as a presented frame is recorded.
 Frame snapshot(SDL_Surface* surface);
 
+// The first difference of two frames, for a failure to print instead of the frames: their
+// sizes when those differ, else the first differing pixel, "pixel (x, y) is 0x..., not 0x...";
+// empty when the frames are equal.
+std::string frame_difference(const Frame& got, const Frame& want);
+// The same for two files' bytes: "N bytes, not M; first difference at offset K: 0x.., not 0x.."
+// (an offset past the shorter one's end when one begins the other); empty when equal.
+std::string bytes_difference(const std::string& got, const std::string& want);
+
 // Ends the child process of a death test through exit() with `status`, or with status 99
 // after printing the child's failed checks to stderr (a child's own failures are otherwise
 // lost: the parent sees only its exit status and its stderr).

@@ -65,7 +65,7 @@ constexpr int start2_x = 140, start2_y = 340;
 // A level won in one step: the goal right of the start at column 1 of row 5.
 const std::vector<std::string> quick_rows = {
     "xxxxxxxxxxxxxxxx", "xoooooooooooooox", "xoooooooooooooox", "xoooooooooooooox",
-    "xoooooooooooooox", "xsbooooooooooooox", "xoooooooooooooox", "xoooooooooooooox",
+    "xoooooooooooooox", "xsboooooooooooox", "xoooooooooooooox", "xoooooooooooooox",
     "xoooooooooooooox", "xoooooooooooooox", "xoooooooooooooox", "xxxxxxxxxxxxxxxx",
 };
 
@@ -98,7 +98,13 @@ class GameRun : public ::testing::Test {
   }
   void TearDown() override { harness::reset_game_state(); }
 
+  // A fixture level must be a whole grid: a row of the wrong length would shift every cell
+  // after it, and the test would play a level other than the one it shows.
   void write_level(int n, const std::vector<std::string>& rows) const {
+    ASSERT_EQ(rows.size(), static_cast<std::size_t>(level_rows)) << "level " << n;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      ASSERT_EQ(rows[r].size(), static_cast<std::size_t>(level_columns)) << "level " << n << ", row " << r << ": " << rows[r];
+    }
     data.write("level" + std::to_string(n) + ".txt", maze_fixtures::file_of(rows, "\n"));
   }
 
@@ -417,7 +423,7 @@ TEST_F(GameRun, OtherKeysDoNothing) {
   EXPECT_EQ(at(1, {start1_x, start1_y + 12}), player_rgb);   // still at the release position
   for (std::size_t f = 3; f < harness::frames.size(); ++f) {
     SCOPED_TRACE(f);
-    EXPECT_EQ(harness::frames[f].rgb, harness::frames[2].rgb);
+    EXPECT_EQ(harness::frame_difference(harness::frames[f], harness::frames[2]), "");
   }
   EXPECT_EQ(at(2, {290, 232}), player_rgb);
   EXPECT_TRUE(harness::calls_of(Call::SetVideoMode).empty());

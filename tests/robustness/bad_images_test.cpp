@@ -12,6 +12,7 @@
 
 #include "harness.h"
 #include "robust_fixture.h"
+#include "test_files.h"
 #include "screens/main_menu.h"
 #include "screens/slide_show.h"
 #include "shell/assets.h"
@@ -53,14 +54,14 @@ std::string cut(const std::string& s, std::size_t length) { return s.substr(0, l
 std::string with_tail(std::string header, std::size_t tail) { return header + std::string(tail, '\x55'); }
 
 std::string wrong_magic() {
-  std::string b = robust::bmp_bytes(16, 16, 0x808080);
+  std::string b = test_files::bmp_bytes(16, 16, 0x808080);
   b[0] = 'X';
   b[1] = 'Y';
   return b;
 }
 
 std::string top_down_bmp() {
-  std::string b = robust::bmp_bytes(16, 16, 0x808080);
+  std::string b = test_files::bmp_bytes(16, 16, 0x808080);
   const std::int32_t up = -16;
   for (int i = 0; i < 4; ++i) b[22 + i] = static_cast<char>((static_cast<std::uint32_t>(up) >> (8 * i)) & 0xFF);
   return b;
@@ -75,7 +76,7 @@ std::string with_depth(std::string bmp, int bits) {
 // Run-length packets of 128 pixels each into a picture of 16 pixels.
 std::string overrunning_rle_tga() {
   constexpr int run_length_true_colour = 10;
-  std::string b = robust::tga_header(run_length_true_colour, 4, 4, 24);
+  std::string b = test_files::tga_header(run_length_true_colour, 4, 4, 24);
   for (int i = 0; i < 8; ++i) b += std::string("\xFF\x10\x20\x30", 4);
   return b;
 }
@@ -87,7 +88,7 @@ std::string run_length_tga(int type, int width, int height) {
   constexpr int run_length_grey = 11;
   const bool mapped = type == run_length_mapped;
   const int bits = mapped || type == run_length_grey ? 8 : 24;
-  std::string b = robust::tga_header(type, width, height, bits);
+  std::string b = test_files::tga_header(type, width, height, bits);
   std::string value = bits == 8 ? std::string(1, '\0') : std::string("\x30\x20\x10", 3);
   if (mapped) {
     b[1] = 1;    // a colour map of one entry of 24 bits
@@ -106,7 +107,7 @@ std::string run_length_tga(int type, int width, int height) {
 // The same picture as raw packets of up to 128 pixels each.
 std::string raw_packet_tga(int width, int height) {
   constexpr int run_length_true_colour = 10;
-  std::string b = robust::tga_header(run_length_true_colour, width, height, 24);
+  std::string b = test_files::tga_header(run_length_true_colour, width, height, 24);
   for (int left = width * height; left > 0; left -= 128) {
     const int count = left < 128 ? left : 128;
     b += static_cast<char>(count - 1);
@@ -123,7 +124,7 @@ std::string with_id_field_past_its_end(std::string tga) {
 
 // A colour map of 256 entries claimed, the pixels of a 2 × 2 picture there.
 std::string with_colour_map_past_its_end(int type) {
-  std::string b = robust::tga_header(type, 2, 2, 8);
+  std::string b = test_files::tga_header(type, 2, 2, 8);
   b[1] = 1;
   b[6] = 1;    // 256 entries
   b[7] = 24;
@@ -132,7 +133,7 @@ std::string with_colour_map_past_its_end(int type) {
 
 // A BMP of the given depth and compression, its header otherwise whole and its pixels there.
 std::string with_compression(int bits, std::uint32_t compression) {
-  std::string b = with_tail(robust::bmp_header(4, 4, bits), 4 * 4 * 4 + 16);
+  std::string b = with_tail(test_files::bmp_header(4, 4, bits), 4 * 4 * 4 + 16);
   for (int i = 0; i < 4; ++i) b[30 + i] = static_cast<char>((compression >> (8 * i)) & 0xFF);
   return b;
 }
@@ -152,33 +153,33 @@ std::function<void(const harness::DataDir&, const std::string&)> finding(const c
 const std::vector<ImageCase> image_cases = {
     {"ZeroByteBmp", false, bytes(""), Outcome::Refused},
     {"ZeroByteTga", true, bytes(""), Outcome::Refused},
-    {"BmpCutInItsHeader", false, bytes(cut(robust::bmp_bytes(64, 64, 0x808080), 20)), Outcome::Refused},
-    {"BmpCutInItsPixels", false, bytes(cut(robust::bmp_bytes(64, 64, 0x808080), 54 + 64 * 64 * 3 / 2)), Outcome::Refused},
-    {"TgaCutInItsHeader", true, bytes(cut(robust::tga_bytes(64, 64, 0x808080), 10)), Outcome::Refused},
-    {"TgaCutInItsPixels", true, bytes(cut(robust::tga_bytes(64, 64, 0x808080), 18 + 64 * 64 * 3 / 2)),
+    {"BmpCutInItsHeader", false, bytes(cut(test_files::bmp_bytes(64, 64, 0x808080), 20)), Outcome::Refused},
+    {"BmpCutInItsPixels", false, bytes(cut(test_files::bmp_bytes(64, 64, 0x808080), 54 + 64 * 64 * 3 / 2)), Outcome::Refused},
+    {"TgaCutInItsHeader", true, bytes(cut(test_files::tga_bytes(64, 64, 0x808080), 10)), Outcome::Refused},
+    {"TgaCutInItsPixels", true, bytes(cut(test_files::tga_bytes(64, 64, 0x808080), 18 + 64 * 64 * 3 / 2)),
      Outcome::Refused},
-    {"TgaOneByteShort", true, bytes(cut(robust::tga_bytes(4, 4, 0x808080), 18 + 4 * 4 * 3 - 1)), Outcome::Refused},
+    {"TgaOneByteShort", true, bytes(cut(test_files::tga_bytes(4, 4, 0x808080), 18 + 4 * 4 * 3 - 1)), Outcome::Refused},
     {"BmpWithWrongMagic", false, bytes(wrong_magic()), Outcome::Refused},
-    {"TgaOfUnknownImageType", true, bytes(with_tail(robust::tga_header(77, 16, 16, 24), 16 * 16 * 3)), Outcome::Refused},
-    {"BmpClaiming65535Squared", false, bytes(with_tail(robust::bmp_header(65535, 65535, 24), 300)), Outcome::Refused},
-    {"TgaClaiming65535Squared", true, bytes(with_tail(robust::tga_header(2, 65535, 65535, 32), 300)), Outcome::Refused},
+    {"TgaOfUnknownImageType", true, bytes(with_tail(test_files::tga_header(77, 16, 16, 24), 16 * 16 * 3)), Outcome::Refused},
+    {"BmpClaiming65535Squared", false, bytes(with_tail(test_files::bmp_header(65535, 65535, 24), 300)), Outcome::Refused},
+    {"TgaClaiming65535Squared", true, bytes(with_tail(test_files::tga_header(2, 65535, 65535, 32), 300)), Outcome::Refused},
     // 300 bytes that the image library would take for a 1 GB picture, to be converted in seconds.
-    {"TgaClaiming16383Squared", true, bytes(with_tail(robust::tga_header(2, 16383, 16383, 32), 300)), Outcome::Refused},
-    {"TgaOnePixelWiderThanAllowed", true, bytes(robust::tga_bytes(4097, 1, 0x808080)), Outcome::Refused},
-    {"TgaAsWideAsAllowed", true, bytes(robust::tga_bytes(4096, 1, 0x808080)), Outcome::Loads},
+    {"TgaClaiming16383Squared", true, bytes(with_tail(test_files::tga_header(2, 16383, 16383, 32), 300)), Outcome::Refused},
+    {"TgaOnePixelWiderThanAllowed", true, bytes(test_files::tga_bytes(4097, 1, 0x808080)), Outcome::Refused},
+    {"TgaAsWideAsAllowed", true, bytes(test_files::tga_bytes(4096, 1, 0x808080)), Outcome::Loads},
     // Found by the image fuzzer: 2 × 1 BMPs with a 12-byte OS/2 header and a bit depth of 257.
     // The image library made a 1-bit picture of each without a palette, and its conversion to
     // the display's format then read the palette from address 0.
     {"Os2BmpOfBitDepth257", false, finding("bmp_os2_depth_257.bmp"), Outcome::Refused},
     {"Os2BmpOfBitDepth257ReservedBytesSet", false, finding("bmp_os2_depth_257_reserved_set.bmp"), Outcome::Refused},
-    {"BmpOfBitDepth257", false, bytes(with_depth(robust::bmp_bytes(2, 2, 0x808080), 257)), Outcome::Refused},
-    {"BmpOfBitDepth0", false, bytes(with_depth(robust::bmp_bytes(2, 2, 0x808080), 0)), Outcome::Refused},
-    {"BmpWithNegativeWidth", false, bytes(with_tail(robust::bmp_header(-16, 16, 24), 16 * 16 * 3)), Outcome::Refused},
+    {"BmpOfBitDepth257", false, bytes(with_depth(test_files::bmp_bytes(2, 2, 0x808080), 257)), Outcome::Refused},
+    {"BmpOfBitDepth0", false, bytes(with_depth(test_files::bmp_bytes(2, 2, 0x808080), 0)), Outcome::Refused},
+    {"BmpWithNegativeWidth", false, bytes(with_tail(test_files::bmp_header(-16, 16, 24), 16 * 16 * 3)), Outcome::Refused},
     {"TopDownBmp", false, bytes(top_down_bmp()), Outcome::Loads},
     {"RunLengthTgaOverrunningItsPicture", true, bytes(overrunning_rle_tga()), Outcome::LibraryDecides},
-    {"BmpClaimingFourBillionColours", false, bytes(with_tail(robust::bmp_header(8, 8, 8, 0xFFFFFFFF), 1024)),
+    {"BmpClaimingFourBillionColours", false, bytes(with_tail(test_files::bmp_header(8, 8, 8, 0xFFFFFFFF), 1024)),
      Outcome::LibraryDecides},
-    {"BmpWhosePixelsStartPastItsEnd", false, bytes(with_tail(robust::bmp_header(8, 8, 24, 0, 0x7FFFFFFF), 256)),
+    {"BmpWhosePixelsStartPastItsEnd", false, bytes(with_tail(test_files::bmp_header(8, 8, 24, 0, 0x7FFFFFFF), 256)),
      Outcome::Refused},
     {"RunLengthMappedTga", true, bytes(run_length_tga(9, 37, 23)), Outcome::Loads},
     {"RunLengthTrueColourTga", true, bytes(run_length_tga(10, 37, 23)), Outcome::Loads},
@@ -195,7 +196,7 @@ const std::vector<ImageCase> image_cases = {
     {"RunLengthMappedTgaCutInItsColourMap", true, bytes(cut(run_length_tga(9, 37, 23), 20)), Outcome::Refused},
     {"RawPacketTgaCutInItsLastPacket", true, bytes(cut(raw_packet_tga(37, 23), 18 + 6 * 385 + 10)),
      Outcome::Refused},
-    {"TgaWithIdFieldPastItsEnd", true, bytes(with_id_field_past_its_end(robust::tga_bytes(4, 4, 0x808080))),
+    {"TgaWithIdFieldPastItsEnd", true, bytes(with_id_field_past_its_end(test_files::tga_bytes(4, 4, 0x808080))),
      Outcome::Refused},
     {"RunLengthTgaWithIdFieldPastItsEnd", true, bytes(with_id_field_past_its_end(run_length_tga(10, 37, 23))),
      Outcome::Refused},
@@ -253,14 +254,14 @@ TEST_P(BadImage, AsAMenuPicture) {
   ASSERT_TRUE(harness::run_until_spent([] { run_main_menu(); }));
   ASSERT_EQ(harness::presented, 2);
   const harness::Frame& frame = harness::frames.back();
-  EXPECT_EQ(pixel(frame, robust::icon_pixel), robust::icon_on_colour);
+  EXPECT_EQ(pixel(frame, robust::icon_pixel), robust::icon_on);
 
   switch (c.outcome) {
     case Outcome::Refused:
       EXPECT_EQ(slot, nullptr);
       if (c.tga) {
-        EXPECT_EQ(pixel(frame, robust::background_pixel), robust::menu_colour);
-        EXPECT_EQ(pixel(frame, robust::title_pixel), robust::menu_colour);
+        EXPECT_EQ(pixel(frame, robust::background_pixel), robust::menu_background);
+        EXPECT_EQ(pixel(frame, robust::title_pixel), robust::menu_background);
       } else {
         EXPECT_EQ(pixel(frame, robust::background_pixel), robust::marker);
         EXPECT_EQ(pixel(frame, robust::title_pixel), robust::title_colour);
@@ -285,16 +286,16 @@ class BadSlide : public BadImage {};
 
 TEST_P(BadSlide, InTheMiddleOfAShow) {
   const ImageCase& c = GetParam();
-  robust::write_slides(data, "hardcore", 3, robust::opening_colour);
+  robust::write_slides(data, robust::Show::Opening, robust::numbers(1, 3));
   c.make(data, "hardcore02.tga");
   harness::start_game_display();
   harness::idle();
-  harness::click(robust::mode_go.x, robust::mode_go.y);
+  harness::click(robust::present_a.x, robust::present_a.y);
   const bool spent = harness::run_until_spent([] { run_intro_slides(); });
   if (c.outcome == Outcome::Refused) {
     EXPECT_FALSE(spent) << "the show waited on the refused slide";
     EXPECT_EQ(slide_image, nullptr);
-    EXPECT_EQ(robust::screens_shown(), "opening");
+    EXPECT_EQ(robust::screens_shown(), "h01");
     EXPECT_EQ(harness::presented, 3);
     EXPECT_EQ(robust::sounds_played(), "nextStage");
   } else if (c.outcome == Outcome::Loads) {

@@ -16,16 +16,14 @@ TEST(DataFolder, ARegularFileInItsPlaceLeavesNothingToLoadAndTheGameGoesOn) {
   std::filesystem::remove(data.root + "/Data");
   std::ofstream(data.root + "/Data") << "sobooooooooooooo\n";
   harness::start_game_display();
-  for (SDL_Surface* image : {bcMenu, buttonsMenu, title, buttonsPresent, blocks, player, presentation, lifes, ann, sound}) {
-    EXPECT_EQ(image, nullptr);
-  }
+  for (const ImageFile& file : image_files) EXPECT_EQ(*file.slot, nullptr) << file.path;
   robust::fresh_start();
   robust::paint_marker();
   harness::idle();
-  harness::click(robust::menu_play.x, robust::menu_play.y);
-  harness::click(robust::mode_go.x, robust::mode_go.y);      // no level 1: the ending, with no slide
-  harness::click(robust::menu_play.x, robust::menu_play.y);
-  harness::click(robust::mode_story.x, robust::mode_story.y);  // no slide, no level, no ending slide
+  harness::click(robust::menu_a.x, robust::menu_a.y);
+  harness::click(robust::present_a.x, robust::present_a.y);      // no level 1: the ending, with no slide
+  harness::click(robust::menu_a.x, robust::menu_a.y);
+  harness::click(robust::present_b.x, robust::present_b.y);  // no slide, no level, no ending slide
   harness::idle();
   ASSERT_TRUE(harness::run_until_spent([] { run_main_menu(); }));
   EXPECT_EQ(robust::screens_shown(), "marker") << "something was drawn";

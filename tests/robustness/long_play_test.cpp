@@ -42,7 +42,7 @@ int play_run(int kind) {
   switch (kind) {
     case 0:
       for (int i = 0; i < levels; ++i) push_goal();
-      harness::click(robust::mode_go.x, robust::mode_go.y);
+      harness::click(robust::present_a.x, robust::present_a.y);
       loaded = levels;
       break;
     case 1:
@@ -65,8 +65,8 @@ class LongPlay : public ::testing::Test {
   void SetUp() override {
     robust::write_images(data);
     robust::write_levels(data, levels);
-    robust::write_slides(data, "end", 1, robust::ending_colour);
-    robust::write_slides(data, "hardcore", 2, robust::opening_colour);
+    robust::write_slides(data, robust::Show::Ending, robust::numbers(1, 1));
+    robust::write_slides(data, robust::Show::Opening, robust::numbers(1, 2));
     robust::write_sounds(data);
     harness::start_game_display();
     robust::fresh_start();
@@ -97,7 +97,7 @@ TEST_F(LongPlay, AThousandLevelsAndTwoHundredShowsLeaveNothingBehind) {
   }
   while (shows < 200) {
     // The opening show of two slides, left by Esc on its second: the game run never starts.
-    harness::click(robust::mode_go.x, robust::mode_go.y);
+    harness::click(robust::present_a.x, robust::present_a.y);
     harness::push(harness::key_up(SDLK_ESCAPE));
     EXPECT_FALSE(harness::run_until_spent([] { run_intro_slides(); }));
     EXPECT_EQ(slide_image, nullptr);

@@ -15,8 +15,8 @@ namespace {
 TEST(WholeGame, ThroughEveryScreenWithTheRealMixer) {
   harness::DataDir data;
   robust::write_images(data);
-  robust::write_slides(data, "hardcore", 1, robust::opening_colour);
-  robust::write_slides(data, "end", 1, robust::ending_colour);
+  robust::write_slides(data, robust::Show::Opening, robust::numbers(1, 1));
+  robust::write_slides(data, robust::Show::Ending, robust::numbers(1, 1));
   robust::write_levels(data, 1);
   robust::write_sounds(data);
   harness::start_game_display();

@@ -19,24 +19,23 @@ using harness::mouse_up;
 using harness::Step;
 
 constexpr Step no_event = std::nullopt;
-constexpr Point lives_pixel{50, 215};    // inside the lives strip at (10, 200), clear of ann at (100, 200)
-constexpr Point halfway_to_goal{66, 60};
+constexpr Point halfway_to_goal{start_centre.x + 6, start_centre.y};   // still on the start cell
 
 // One attempt on the fixture level: a waiting frame, the release that starts it, a step on the floor.
 std::vector<Step> start_attempt() {
-  return {no_event, mouse_up(level_start_centre.x, level_start_centre.y), motion(halfway_to_goal.x, halfway_to_goal.y)};
+  return {no_event, mouse_up(start_centre.x, start_centre.y), motion(halfway_to_goal.x, halfway_to_goal.y)};
 }
 
 void push_level_to_goal() {
   push_all(start_attempt());
   harness::gap();   // a frame of its own, after the step on the floor
-  harness::push(motion(level_goal_step.x, level_goal_step.y));   // the goal frame is not presented
+  harness::push(motion(goal_step.x, goal_step.y));   // the goal frame is not presented
 }
 
 void push_crash() {
   push_all(start_attempt());
   harness::gap();
-  harness::push(motion(level_wall_step.x, level_wall_step.y));
+  harness::push(motion(wall_step.x, wall_step.y));
 }
 
 // Title → mode menu → the opening show's two slides; the game run starts after them.

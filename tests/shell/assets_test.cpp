@@ -3,12 +3,14 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "harness.h"
 #include "shell/assets.h"
 #include "shell/startup.h"
+#include "test_files.h"
 
 namespace {
 
@@ -21,39 +23,11 @@ Uint32 pixel_of(std::uint32_t rgb) {
 
 void fill_screen(std::uint32_t rgb) { SDL_FillRect(screen, nullptr, pixel_of(rgb)); }
 
-std::string little_endian(std::uint32_t value, int bytes) {
-  std::string out;
-  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-  return out;
-}
-
-// The 54-byte header of a 24-bit BMP, without any pixels after it.
-std::string bmp_header(std::uint32_t width, std::uint32_t height) {
-  const std::uint32_t row = (width * 3 + 3) / 4 * 4;
-  return "BM" + little_endian(54 + row * height, 4) + little_endian(0, 4) + little_endian(54, 4) +
-         little_endian(40, 4) + little_endian(width, 4) + little_endian(height, 4) + little_endian(1, 2) +
-         little_endian(24, 2) + little_endian(0, 4) + little_endian(row * height, 4) + little_endian(2835, 4) +
-         little_endian(2835, 4) + little_endian(0, 4) + little_endian(0, 4);
-}
-
-// The 18-byte header of an uncompressed true-colour TGA, top row first.
-std::string tga_header(int width, int height, int bits) {
-  std::string out(18, '\0');
-  out[2] = 2;
-  out[12] = static_cast<char>(width & 0xFF);
-  out[13] = static_cast<char>(width >> 8);
-  out[14] = static_cast<char>(height & 0xFF);
-  out[15] = static_cast<char>(height >> 8);
-  out[16] = static_cast<char>(bits);
-  out[17] = static_cast<char>(bits == 32 ? 0x28 : 0x20);   // top row first; 8 alpha bits
-  return out;
-}
-
 // A 32-bit TGA whose alpha channel says colour(x, y) >> 24 (0 = fully transparent).
 std::string tga_with_alpha(int width, int height, std::uint32_t (*colour)(int, int)) {
-  std::string out = tga_header(width, height, 32);
+  std::string out = test_files::tga_header(test_files::TrueColour, width, height, 32);
   for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) out += little_endian(colour(x, y), 4);   // B, G, R, A
+    for (int x = 0; x < width; ++x) test_files::put(out, colour(x, y), 4);   // B, G, R, A
   }
   return out;
 }
@@ -70,31 +44,31 @@ class Assets : public ::testing::Test {
   harness::DataDir data;
 };
 
+// What the test writes for one of the ten image files: its own size and colour.
 struct SlotCase {
   SDL_Surface* const* slot;
-  const char* file;
+  std::string file;   // under Data/
   int width, height;
   std::uint32_t colour;
 };
 
-// Ten files of ten different sizes and colours: a slot holding the wrong file shows at once.
-const SlotCase slot_cases[] = {
-    {&bcMenu, "bcMenu.bmp", 640, 480, 0x100000},
-    {&buttonsMenu, "buttonsMenu.bmp", 103, 119, 0x200000},
-    {&title, "title.tga", 300, 80, 0x300000},
-    {&buttonsPresent, "buttonsPresent.bmp", 104, 120, 0x400000},
-    {&blocks, "blocks.bmp", 120, 40, 0x500000},
-    {&player, "player.bmp", 28, 28, 0x600000},
-    {&presentation, "presentation.tga", 640, 479, 0x700000},
-    {&lifes, "lifes.bmp", 100, 90, 0x800000},
-    {&ann, "ann.bmp", 200, 60, 0x900000},
-    {&sound, "sound.bmp", 16, 34, 0xA00000},
-};
+// The ten image files of ten different sizes and colours: a slot holding the wrong file shows at once.
+std::vector<SlotCase> slot_cases() {
+  const int sizes[image_count][2] = {{640, 480}, {103, 119}, {300, 80}, {104, 120}, {120, 40},
+                                     {28, 28},   {640, 479}, {100, 90}, {200, 60},  {16, 34}};
+  std::vector<SlotCase> out;
+  for (int i = 0; i < image_count; ++i) {
+    const std::string path = image_files[i].path;
+    out.push_back({image_files[i].slot, path.substr(path.find('/') + 1), sizes[i][0], sizes[i][1],
+                   0x100000u * static_cast<std::uint32_t>(i + 1)});
+  }
+  return out;
+}
 
 // Each file is filled with its colour but for a magenta top left pixel, which the key must hide.
 void Assets::write_all_images() const {
-  for (const SlotCase& c : slot_cases) {
-    const std::string name = c.file;
+  for (const SlotCase& c : slot_cases()) {
+    const std::string& name = c.file;
     const std::uint32_t colour = c.colour;
     const auto pixel = [colour](int x, int y) { return x == 0 && y == 0 ? 0xFF00FFu : colour; };
     if (name.size() > 4 && name.compare(name.size() - 4, 4, ".tga") == 0) {
@@ -108,7 +82,7 @@ void Assets::write_all_images() const {
 TEST_F(Assets, EachSlotHoldsItsOwnFileInTheDisplayFormatWithMagentaTransparent) {
   write_all_images();
   load_assets();
-  for (const SlotCase& c : slot_cases) {
+  for (const SlotCase& c : slot_cases()) {
     SCOPED_TRACE(c.file);
     SDL_Surface* image = *c.slot;
     ASSERT_NE(image, nullptr);
@@ -177,6 +151,8 @@ struct BadFileCase {
   bool present;
 };
 
+void PrintTo(const BadFileCase& c, std::ostream* os) { *os << c.name; }
+
 class BadImageFile : public Assets, public ::testing::WithParamInterface<BadFileCase> {};
 
 TEST_P(BadImageFile, LeavesOnlyItsOwnSlotEmpty) {
@@ -189,8 +165,8 @@ TEST_P(BadImageFile, LeavesOnlyItsOwnSlotEmpty) {
   }
   EXPECT_EQ(load_image((std::string("Data/") + c.file).c_str()), nullptr);
   load_assets();
-  for (const SlotCase& s : slot_cases) {
-    if (std::string(s.file) == c.file) {
+  for (const SlotCase& s : slot_cases()) {
+    if (s.file == c.file) {
       EXPECT_EQ(*s.slot, nullptr) << s.file;
     } else {
       EXPECT_NE(*s.slot, nullptr) << s.file;
@@ -204,11 +180,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BadFileCase{"Missing", "bcMenu.bmp", "", false},
                       BadFileCase{"Empty", "bcMenu.bmp", "", true},
                       BadFileCase{"NotAnImage", "bcMenu.bmp", "a level, not a picture\n", true},
-                      BadFileCase{"BmpWithoutPixels", "bcMenu.bmp", bmp_header(640, 480), true},
-                      BadFileCase{"BmpOfHugeSize", "bcMenu.bmp", bmp_header(0x7FFFFFFF, 0x7FFFFFFF), true},
-                      BadFileCase{"BmpTooWideForSdl", "bcMenu.bmp", bmp_header(40000, 2), true},
-                      BadFileCase{"TgaHeaderCutShort", "title.tga", tga_header(300, 80, 24).substr(0, 10), true},
-                      BadFileCase{"TgaOfHugeSize", "title.tga", tga_header(65535, 65535, 32), true}),
+                      BadFileCase{"BmpWithoutPixels", "bcMenu.bmp", test_files::bmp_header(640, 480, 24), true},
+                      BadFileCase{"BmpOfHugeSize", "bcMenu.bmp", test_files::bmp_header(0x7FFFFFFF, 0x7FFFFFFF, 24), true},
+                      BadFileCase{"BmpTooWideForSdl", "bcMenu.bmp", test_files::bmp_header(40000, 2, 24), true},
+                      BadFileCase{"TgaHeaderCutShort", "title.tga", test_files::tga_header(test_files::TrueColour, 300, 80, 24).substr(0, 10), true},
+                      BadFileCase{"TgaOfHugeSize", "title.tga", test_files::tga_header(test_files::TrueColour, 65535, 65535, 32), true}),
     [](const ::testing::TestParamInfo<BadFileCase>& info) { return std::string(info.param.name); });
 
 // Only exactly (255, 0, 255) is transparent, in every kind of file; a TGA's own alpha

@@ -3,10 +3,13 @@
 
 #include <cstdint>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "content_fixture.h"
 #include "harness.h"
+#include "screens/main_menu.h"
 #include "shell/assets.h"
 #include "shell/frame_loop.h"
 #include "shell/startup.h"
@@ -182,6 +185,8 @@ struct MergeCase {
   std::vector<std::string> taken;                 // one take_event call each
 };
 
+void PrintTo(const MergeCase& c, std::ostream* os) { *os << c.name; }
+
 class MotionMerge : public FrameLoop, public ::testing::WithParamInterface<MergeCase> {};
 
 TEST_P(MotionMerge, TakeEvent) {
@@ -246,6 +251,10 @@ struct BoxCase {
   bool inside;
 };
 
+void PrintTo(const BoxCase& c, std::ostream* os) {
+  *os << "(" << c.x << ", " << c.y << ") " << (c.inside ? "inside" : "outside");
+}
+
 class BoxEdges : public FrameLoop, public ::testing::WithParamInterface<BoxCase> {};
 
 TEST_P(BoxEdges, PressAndReleaseCountOnlyInsideTheBox) {
@@ -280,6 +289,8 @@ struct ButtonCase {
   std::vector<std::string> shown;     // buttons A and B in each frame after its event
   const char* ran;
 };
+
+void PrintTo(const ButtonCase& c, std::ostream* os) { *os << c.name; }
 
 class Buttons : public FrameLoop, public ::testing::WithParamInterface<ButtonCase> {};
 
@@ -373,6 +384,8 @@ struct AfterCase {
   bool flags_after;   // both flags still set (as they stood) rather than cleared
 };
 
+void PrintTo(const AfterCase& c, std::ostream* os) { *os << c.name; }
+
 class WhatFollows : public FrameLoop, public ::testing::WithParamInterface<AfterCase> {};
 
 TEST_P(WhatFollows, AnAction) {
@@ -417,34 +430,71 @@ TEST_F(FrameLoop, ReleaseKeepsItsPositionAcrossANestedScreen) {
   EXPECT_FALSE(button_b_down);
 }
 
-// A refused mode switch goes back to the mode there was, and the game goes on in it.
-class RefusedSwitch : public FrameLoop, public ::testing::WithParamInterface<bool> {};
+// A refused mode switch goes back to the mode there was, the game goes on in it, and the
+// next F10 tries the switch again: on the test screen from either mode, and in the real
+// title menu over the test content.
+struct RefusedCase {
+  const char* name;
+  bool from_fullscreen;
+  bool title_menu;   // the real title menu, else the test screen
+};
 
-TEST_P(RefusedSwitch, RestoresThePreviousMode) {
-  const bool from_fullscreen = GetParam();
-  if (from_fullscreen) toggle_fullscreen();
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
+
+// The screen a case runs, after loading the test content for the title menu.
+using ScreenRun = void (*)();
+ScreenRun screen_of(bool title_menu, const harness::DataDir& data) {
+  if (!title_menu) return [] { run_screen(stays_on_esc); };
+  content::write_images(data);
+  harness::start_game_display();
+  return run_main_menu;
+}
+
+class RefusedSwitch : public FrameLoop, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(RefusedSwitch, RestoresThePreviousModeAndTriesAgainNextTime) {
+  const RefusedCase& c = GetParam();
+  const ScreenRun run = screen_of(c.title_menu, data);
+  if (c.from_fullscreen) toggle_fullscreen();
   harness::reset();
   harness::video_mode_failures = 1;
-  harness::push(harness::key_up(SDLK_F10));
   harness::idle();
-  ASSERT_TRUE(harness::run_until_spent([] { run_screen(stays_on_esc); }));
-  const auto modes = harness::calls_of(harness::Call::SetVideoMode);
-  const int previous = from_fullscreen ? int(SDL_FULLSCREEN) : 0;
+  harness::push(harness::key_up(SDLK_F10));
+  harness::idle(2);
+  ASSERT_TRUE(harness::run_until_spent(run));
+  const int previous = c.from_fullscreen ? int(SDL_FULLSCREEN) : 0;
+  const int other = c.from_fullscreen ? 0 : int(SDL_FULLSCREEN);
+  auto modes = harness::calls_of(harness::Call::SetVideoMode);
   ASSERT_EQ(modes.size(), 2u);
-  EXPECT_EQ(modes[0].x, from_fullscreen ? 0 : int(SDL_FULLSCREEN));
+  EXPECT_EQ(modes[0].x, other);
   EXPECT_EQ(modes[1].x, previous);
-  EXPECT_EQ(fullscreen, from_fullscreen);
+  EXPECT_EQ(fullscreen, c.from_fullscreen);
   ASSERT_EQ(screen, SDL_GetVideoSurface());
   ASSERT_NE(screen, nullptr);
   EXPECT_EQ(int(screen->flags & SDL_FULLSCREEN), previous);
-  EXPECT_EQ(harness::presented, 2);
-  EXPECT_EQ(harness::frames.back().at(0, 0), back_colour);
+  EXPECT_EQ(screen->w, window_width);
+  EXPECT_EQ(screen->h, window_height);
+  EXPECT_EQ(harness::presented, 4);
+  if (c.title_menu) {
+    EXPECT_EQ(content::screens_shown(), "title");
+  } else {
+    EXPECT_EQ(harness::frames.back().at(0, 0), back_colour);
+  }
+
+  harness::reset();
+  harness::push(harness::key_up(SDLK_F10));
+  ASSERT_TRUE(harness::run_until_spent(run));
+  modes = harness::calls_of(harness::Call::SetVideoMode);
+  ASSERT_EQ(modes.size(), 1u);
+  EXPECT_EQ(modes[0].x, other);
+  EXPECT_EQ(fullscreen, !c.from_fullscreen);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RefusedSwitch, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                           return std::string(info.param ? "FromFullScreen" : "FromWindow");
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, RefusedSwitch,
+                         ::testing::Values(RefusedCase{"FromWindow", false, false},
+                                           RefusedCase{"FromFullScreen", true, false},
+                                           RefusedCase{"FromWindowInTheTitleMenu", false, true}),
+                         [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
 
 // The ways out: each ends the process at once with status 1, nested or not. A child whose
 // loop ran on until its script was spent ends with status 0 instead.
@@ -454,7 +504,10 @@ struct ExitCase {
   int flip_fails_at;
   int video_mode_failures;
   bool nested;
+  bool title_menu = false;   // the real title menu over the test content, else the test screen
 };
+
+void PrintTo(const ExitCase& c, std::ostream* os) { *os << c.name; }
 
 class FrameLoopDeathTest : public FrameLoop, public ::testing::WithParamInterface<ExitCase> {};
 
@@ -462,11 +515,12 @@ TEST_P(FrameLoopDeathTest, EndsWithStatus1) {
   const ExitCase& c = GetParam();
   EXPECT_EXIT(
       {
+        const ScreenRun run = screen_of(c.title_menu, data);
         for (const Step& step : c.script) step ? harness::push(*step) : harness::idle();
         harness::flip_fails_at = c.flip_fails_at;
         harness::video_mode_failures = c.video_mode_failures;
         if (c.nested) a_nested = nested_screen;
-        harness::run_until_spent([] { run_screen(stays_on_esc); });
+        harness::run_until_spent(run);
         harness::end_child(0);
       },
       ::testing::ExitedWithCode(1), "");
@@ -478,7 +532,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ExitCase{"QuitRequestBehindMotion", {motion(away_x, away_y), motion(away_x, 1), quit(), std::nullopt}, -1, 0, false},
                       ExitCase{"QuitRequestInANestedScreen", {mouse_up(a_x, a_y), std::nullopt, quit(), std::nullopt}, -1, 0, true},
                       ExitCase{"FailedPresent", {std::nullopt, std::nullopt, std::nullopt, std::nullopt}, 2, 0, false},
-                      ExitCase{"ModeSwitchAndRestoreBothRefused", {key_up(SDLK_F10), std::nullopt}, -1, 2, false}),
+                      ExitCase{"ModeSwitchAndRestoreBothRefused", {key_up(SDLK_F10), std::nullopt}, -1, 2, false},
+                      ExitCase{"ModeSwitchAndRestoreBothRefusedInTheTitleMenu", {key_up(SDLK_F10), std::nullopt}, -1, 2,
+                               false, true}),
     [](const ::testing::TestParamInfo<ExitCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

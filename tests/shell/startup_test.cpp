@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "content_fixture.h"
 #include "harness.h"
 #include "screens/main_menu.h"
 #include "shell/assets.h"
@@ -50,7 +51,8 @@ TEST(StartUp, OpensTheCaptionedWindowAndTheMixer) {
   EXPECT_TRUE(sound_engine) << "the dummy audio driver is a usable device";
 }
 
-// The real game binary, started where SDL cannot come up or has no window to offer: without a
+// The real game binary, started where SDL cannot come up or has no window to offer, with an
+// empty Data (so nothing but SDL can be at fault) or with the test content: without a
 // display, SDL falls back to drivers that draw characters on a terminal (classic SDL 1.2) or
 // draw nowhere (the SDL 1.2 layer over SDL 2). Each time: status 1, and
 // not a word on stdout or stderr (the game shows no message). A text-mode driver may leave the
@@ -60,6 +62,7 @@ struct NoMediaCase {
   const char* name;
   const char* environment;
   bool terminal_codes;   // the output may hold terminal control codes
+  bool with_content;     // the ten test pictures in Data, else an empty Data
 };
 
 // What is left of a terminal's output without its control codes and white space.
@@ -86,10 +89,13 @@ std::string without_terminal_codes(const std::string& out) {
   return text;
 }
 
+void PrintTo(const NoMediaCase& c, std::ostream* os) { *os << c.name; }
+
 class StartUpFailure : public ::testing::TestWithParam<NoMediaCase> {};
 
 TEST_P(StartUpFailure, GameBinaryEndsWithStatus1AndSaysNothing) {
-  harness::DataDir data;   // an empty Data, so nothing but SDL can be at fault
+  harness::DataDir data;
+  if (GetParam().with_content) content::write_images(data);
   const std::string output = data.root + "/output.txt";
   // A runtime folder keeps SDL 2's Wayland probe from complaining on stderr without one.
   const std::string command = std::string("env ") + GetParam().environment + " XDG_RUNTIME_DIR='" + data.root +
@@ -106,12 +112,15 @@ TEST_P(StartUpFailure, GameBinaryEndsWithStatus1AndSaysNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StartUpFailure,
-    ::testing::Values(NoMediaCase{"UnknownVideoDriver", "SDL_VIDEODRIVER=nosuchdriver", false},
-                      NoMediaCase{"X11WithoutADisplay", "SDL_VIDEODRIVER=x11 DISPLAY=:4711", false},
-                      NoMediaCase{"NoDisplayAndNoDriverChosen", "-u DISPLAY -u SDL_VIDEODRIVER", true},
-                      NoMediaCase{"TextModeCaca", "-u DISPLAY SDL_VIDEODRIVER=caca", true},
-                      NoMediaCase{"TextModeAalib", "-u DISPLAY SDL_VIDEODRIVER=aalib", true},
-                      NoMediaCase{"Offscreen", "-u DISPLAY SDL_VIDEODRIVER=offscreen", false}),
+    ::testing::Values(NoMediaCase{"UnknownVideoDriver", "SDL_VIDEODRIVER=nosuchdriver", false, false},
+                      NoMediaCase{"UnknownVideoDriverNoDisplayWithContent",
+                                  "-u DISPLAY SDL_VIDEODRIVER=no-such-video-driver", false, true},
+                      NoMediaCase{"X11WithoutADisplay", "SDL_VIDEODRIVER=x11 DISPLAY=:4711", false, false},
+                      NoMediaCase{"X11NoDisplayWithContent", "-u DISPLAY SDL_VIDEODRIVER=x11", false, true},
+                      NoMediaCase{"NoDisplayAndNoDriverChosen", "-u DISPLAY -u SDL_VIDEODRIVER", true, false},
+                      NoMediaCase{"TextModeCaca", "-u DISPLAY SDL_VIDEODRIVER=caca", true, false},
+                      NoMediaCase{"TextModeAalib", "-u DISPLAY SDL_VIDEODRIVER=aalib", true, false},
+                      NoMediaCase{"Offscreen", "-u DISPLAY SDL_VIDEODRIVER=offscreen", false, false}),
     [](const ::testing::TestParamInfo<NoMediaCase>& info) { return std::string(info.param.name); });
 
 // SDL comes up but refuses the 640×480×32 window: init_system reports failure (main then
@@ -176,9 +185,7 @@ TEST_P(MissingData, GameStillStartsAndRuns) {
   harness::DataDir data;
   if (!GetParam()) std::filesystem::remove_all(data.root + "/Data");
   harness::start_game_display();
-  for (SDL_Surface* image : {bcMenu, buttonsMenu, title, buttonsPresent, blocks, player, presentation, lifes, ann, sound}) {
-    EXPECT_EQ(image, nullptr);
-  }
+  for (const ImageFile& file : image_files) EXPECT_EQ(*file.slot, nullptr) << file.path;
   EXPECT_EQ(button_frames[3].y, 90) << "the frame tables are filled all the same";
   harness::reset();
   harness::reset_game_state();

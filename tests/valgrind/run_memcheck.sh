@@ -2,7 +2,7 @@
 # Valgrind memcheck of a scripted whole game and of the bad-content tables: tests/valgrind/run_memcheck.sh <build folder>.
 #
 # It runs the robustness test binary of a build (not an ASan one) under memcheck, in two
-# processes side by side:
+# processes side by side, and the shell tests' refused full-screen switches in a third:
 #   whole_game   the real title menu, mode menu, opening show, a level with a crash and its goal,
 #                the ending show and back, with the real mixer playing every sound
 #                (WholeGame.ThroughEveryScreenWithTheRealMixer); leaks are checked at its exit;
@@ -34,20 +34,22 @@ export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 logs="$build/valgrind"
 mkdir -p "$logs"
 
-memcheck() {   # memcheck NAME GTEST-FILTER
+memcheck() {   # memcheck NAME GTEST-FILTER [TEST BINARY]
   (cd "$build" && valgrind --error-exitcode=99 --num-callers=40 --leak-check=full \
     --show-leak-kinds=definite --errors-for-leak-kinds=definite --log-file="$logs/$1.valgrind.txt" \
-    "$binary" --gtest_filter="$2" >"$logs/$1.test.txt" 2>&1)
+    "${3:-$binary}" --gtest_filter="$2" >"$logs/$1.test.txt" 2>&1)
 }
 
 declare -A pid
 memcheck whole_game 'WholeGame.*' &
 pid[whole_game]=$!
-memcheck bad_content 'Robustness/BadImage.*:Robustness/BadSlide.*:Robustness/BadLevel.*:DataFolder.*:FullScreenRefused.TheGameStaysInItsWindow' &
+memcheck bad_content 'Robustness/BadImage.*:Robustness/BadSlide.*:Robustness/BadLevel.*:DataFolder.*' &
 pid[bad_content]=$!
+memcheck refused_switch 'Cases/RefusedSwitch.*' "$build/tests/shell_tests" &
+pid[refused_switch]=$!
 
 status=0
-for run in whole_game bad_content; do
+for run in whole_game bad_content refused_switch; do
   if wait "${pid[$run]}"; then
     echo "memcheck: $run clean ($(grep -c '^\[       OK \]' "$logs/$run.test.txt") tests)"
   else
