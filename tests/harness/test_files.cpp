@@ -1,6 +1,8 @@
 // The byte builders of the tests' picture and sound files.
 #include "test_files.h"
 
+#include "wav_file.h"
+
 namespace test_files {
 
 void put(std::string& bytes, std::uint32_t value, int count) {
@@ -88,28 +90,12 @@ std::string tga_bytes(int width, int height, std::uint32_t rgb) {
 }
 
 std::string wav_bytes(int samples) {
-  constexpr std::uint32_t rate = 22050;
-  constexpr std::uint32_t pcm = 1;
-  constexpr std::uint32_t mono = 1;
-  constexpr std::uint32_t sample_bytes = 2;
-  const auto data_bytes = static_cast<std::uint32_t>(sample_bytes * samples);
-  std::string out = "RIFF";
-  put(out, 36 + data_bytes, 4);
-  out += "WAVEfmt ";
-  put(out, 16, 4);
-  put(out, pcm, 2);
-  put(out, mono, 2);
-  put(out, rate, 4);
-  put(out, rate * sample_bytes, 4);
-  put(out, sample_bytes, 2);
-  put(out, 16, 2);
-  out += "data";
-  put(out, data_bytes, 4);
+  std::string data;
   for (int i = 0; i < samples; ++i) {
     const std::int16_t v = (i / 50) % 2 == 0 ? 4000 : -4000;
-    put(out, static_cast<std::uint16_t>(v), 2);
+    data += wav::le(static_cast<std::uint16_t>(v), 2);
   }
-  return out;
+  return wav::file(wav::pcm(22050, 1, 16), data);
 }
 
 // ---- Every form ----

@@ -102,11 +102,11 @@ void write_game(const harness::DataDir& data) {
   robust::write_levels(data, 1);
 }
 
-// Ends the child process: status 0 when the game went as designed, else 2 with the reasons.
+// Ends the child process through the harness: status 0 when the game went as designed, else
+// its reasons on stderr.
 [[noreturn]] void end_child(const std::vector<std::string>& failed) {
-  for (const std::string& f : failed) std::fprintf(stderr, "child: %s\n", f.c_str());
-  std::fflush(stderr);
-  std::exit(failed.empty() ? 0 : 2);
+  for (const std::string& f : failed) ADD_FAILURE() << f;
+  harness::end_child(0);
 }
 
 // The mixer plays on its own thread: give it time to chew on what it decoded.

@@ -178,6 +178,8 @@ struct Device {
   int channels;
 };
 
+void PrintTo(const Device& d, std::ostream* os) { *os << d.name; }
+
 std::string output_file;
 long frame_bytes = 0;
 int file_rate = 0;      // the disk driver's file: its rate and channels

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "wav_file.h"
 #include "shell/startup.h"
 #include "sound/audio.h"
 
@@ -51,20 +52,10 @@ void add_level(Samples& s, double seconds, int value) {
   s.insert(s.end(), static_cast<std::size_t>(seconds * fixture_rate), static_cast<std::int16_t>(value));
 }
 
-std::string little_endian(std::uint32_t value, int bytes) {
-  std::string out;
-  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-  return out;
-}
-
 std::string wav_bytes(const Samples& s) {
-  const std::uint32_t data_bytes = static_cast<std::uint32_t>(s.size() * 2);
-  std::string out = "RIFF" + little_endian(36 + data_bytes, 4) + "WAVEfmt " + little_endian(16, 4) +
-                    little_endian(1, 2) + little_endian(1, 2) + little_endian(fixture_rate, 4) +
-                    little_endian(fixture_rate * 2, 4) + little_endian(2, 2) + little_endian(16, 2) + "data" +
-                    little_endian(data_bytes, 4);
-  for (std::int16_t v : s) out += little_endian(static_cast<std::uint16_t>(v), 2);
-  return out;
+  std::string data;
+  for (std::int16_t v : s) data += wav::le(static_cast<std::uint16_t>(v), 2);
+  return wav::file(wav::pcm(fixture_rate, 1, 16), data);
 }
 
 // Data/<name> as an MP3 made by lame from the samples.
@@ -227,6 +218,8 @@ struct NoDeviceCase {
   const char* driver;
   const char* disk_file;   // for the disk driver: a file it cannot create
 };
+
+void PrintTo(const NoDeviceCase& c, std::ostream* os) { *os << c.name; }
 
 class NoSoundDeviceDeathTest : public ::testing::TestWithParam<NoDeviceCase> {};
 
