@@ -94,16 +94,16 @@ Mix_Chunk* load_effect(const char* file) {
   if (bytes.empty() || !wav_is_playable(bytes.data(), bytes.size(), device)) return nullptr;
   // SDL decodes the samples; when their rate is not the device's, they are resampled here
   // first, so that the mixer's own conversion never changes the rate.
-  SDL_AudioSpec spec;
+  SDL_AudioSpec wav_format;
   Uint8* samples = nullptr;
   Uint32 length = 0;
-  if (SDL_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1, &spec, &samples, &length) ==
+  if (SDL_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1, &wav_format, &samples, &length) ==
       nullptr) {
     return nullptr;
   }
   std::vector<unsigned char> resampled;
-  const bool same_rate = spec.freq == rate;
-  if (!same_rate) resampled = resampled_wav(samples, length, spec, rate);
+  const bool same_rate = wav_format.freq == rate;
+  if (!same_rate) resampled = resampled_wav(samples, length, wav_format, rate);
   SDL_FreeWAV(samples);
   const std::vector<unsigned char>& wav = same_rate ? bytes : resampled;
   if (wav.empty()) return nullptr;

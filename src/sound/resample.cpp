@@ -39,10 +39,10 @@ std::vector<unsigned char> wav_of(const std::vector<float>& frames, int channels
 
 }  // namespace
 
-std::vector<unsigned char> resampled_wav(const Uint8* samples, Uint32 bytes, const SDL_AudioSpec& spec, int to_rate) {
-  const int channels = spec.channels;
-  const long from_rate = spec.freq;
-  const int sample_bytes = spec.format == AUDIO_U8 ? 1 : spec.format == AUDIO_S16LSB ? 2 : 0;
+std::vector<unsigned char> resampled_wav(const Uint8* samples, Uint32 bytes, const SDL_AudioSpec& wav_format, int to_rate) {
+  const int channels = wav_format.channels;
+  const long from_rate = wav_format.freq;
+  const int sample_bytes = wav_format.format == AUDIO_U8 ? 1 : wav_format.format == AUDIO_S16LSB ? 2 : 0;
   if (sample_bytes == 0 || channels < 1 || channels > 2 || from_rate <= 0 || to_rate <= 0 ||
       from_rate > syn123_resample_maxrate() || to_rate > syn123_resample_maxrate()) {
     return {};

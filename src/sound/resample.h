@@ -8,5 +8,5 @@
 #include <vector>
 
 // A 16-bit PCM WAV file at `to_rate` Hz holding `bytes` of decoded samples in the format of
-// `spec` (AUDIO_U8 or AUDIO_S16LSB, 1 or 2 channels, at spec.freq). Empty when it cannot be made.
-std::vector<unsigned char> resampled_wav(const Uint8* samples, Uint32 bytes, const SDL_AudioSpec& spec, int to_rate);
+// `wav_format` (AUDIO_U8 or AUDIO_S16LSB, 1 or 2 channels, at wav_format.freq). Empty when it cannot be made.
+std::vector<unsigned char> resampled_wav(const Uint8* samples, Uint32 bytes, const SDL_AudioSpec& wav_format, int to_rate);
