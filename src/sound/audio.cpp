@@ -4,19 +4,19 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
-#include <fcntl.h>
 #include <mpg123.h>
 #include <syn123.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "common/regular_file.h"
 #include "sound/resample.h"
 #include "sound/wav_check.h"
 
@@ -48,28 +48,14 @@ bool device_format(int& rate, Uint16& format, int& channels) {
   return Mix_QuerySpec(&rate, &format, &channels) != 0;
 }
 
-// Opens a file for reading only when it is a regular file: opening a pipe would wait for a
-// writer for ever, and a folder holds no sound. Not blocking on the open itself, and the
-// check is made on what was opened, so nothing can be swapped in between. -1 otherwise.
-int open_regular_file(const char* file) {
-  const int fd = open(file, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return -1;
-  struct stat info;
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    close(fd);
-    return -1;
-  }
-  return fd;
-}
-
 // The whole file, when it is a regular file no larger than `largest`; empty otherwise.
 std::vector<unsigned char> read_small_file(const char* file, std::size_t largest) {
   std::vector<unsigned char> bytes;
-  const int fd = open_regular_file(file);
+  std::uint64_t size = 0;
+  const int fd = open_regular(file, &size);
   if (fd < 0) return bytes;
-  struct stat info;
-  if (fstat(fd, &info) == 0 && info.st_size > 0 && static_cast<std::size_t>(info.st_size) <= largest) {
-    bytes.resize(static_cast<std::size_t>(info.st_size));
+  if (size > 0 && size <= largest) {
+    bytes.resize(static_cast<std::size_t>(size));
     std::size_t got = 0;
     while (got < bytes.size()) {
       const ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
@@ -170,7 +156,7 @@ Theme* open_theme() {
   Uint16 format = 0;
   int channels = 0;
   if (!device_format(rate, format, channels) || channels < 1 || channels > 2 || !writable_format(format)) return nullptr;
-  const int fd = open_regular_file(theme_file);
+  const int fd = open_regular(theme_file);
   if (fd < 0) return nullptr;
   Theme* theme = new Theme;
   theme->fd = fd;
