@@ -1,4 +1,5 @@
 // Broken sound files and no sound device: a whole game through the real mixer, silent where it must be, unchanged otherwise.
+#include <SDL_mixer.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 
 #include "harness.h"
 #include "robust_fixture.h"
+#include "shell/startup.h"
 #include "sound/audio.h"
 #include "wav_file.h"
 
@@ -214,22 +216,47 @@ TEST_P(BadEffects, AreSilentAndTheGameGoesOn) {
 INSTANTIATE_TEST_SUITE_P(Robustness, BadEffects, ::testing::ValuesIn(bad_effects),
                          [](const ::testing::TestParamInfo<BadEffect>& info) { return std::string(info.param.name); });
 
-// Good sound files but no device to play them on: the same game, silent, and nothing is decoded.
-TEST(NoSoundDevice, TheGameRunsSilent) {
+// Good sound files but no device to play them on, however SDL comes to have none: an audio
+// driver that does not exist, or the disk driver with a file it cannot create. SDL and the
+// window come up, the mixer opens nothing, and the same game runs silent through every sound
+// call, with nothing decoded.
+struct NoDeviceCase {
+  const char* name;
+  const char* driver;
+  const char* disk_file;   // for the disk driver: a file it cannot create
+};
+
+void PrintTo(const NoDeviceCase& c, std::ostream* os) { *os << c.name; }
+
+class NoSoundDevice : public ::testing::TestWithParam<NoDeviceCase> {};
+
+TEST_P(NoSoundDevice, TheGameRunsSilent) {
+  const NoDeviceCase& c = GetParam();
   EXPECT_EXIT(
       {
-        setenv("SDL_AUDIODRIVER", "no-such-audio-driver", 1);
         harness::DataDir data;
         write_game(data);
         robust::write_sounds(data);
+        setenv("SDL_AUDIODRIVER", c.driver, 1);
+        if (c.disk_file != nullptr) setenv("SDL_DISKAUDIOFILE", (data.root + c.disk_file).c_str(), 1);
         harness::start_game_display();
         std::vector<std::string> failed = robust::play_whole_game(true);
+        if (screen == nullptr) failed.push_back("no window");
         if (sound_engine) failed.push_back("a sound device was opened");
+        int frequency = 0;
+        Uint16 format = 0;
+        int channels = 0;
+        if (Mix_QuerySpec(&frequency, &format, &channels) != 0) failed.push_back("the mixer holds a device");
         if (robust::wav_decodes() + robust::music_decodes() != 0) failed.push_back("sound files were decoded");
         end_child(failed);
       },
       ::testing::ExitedWithCode(0), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(Robustness, NoSoundDevice,
+                         ::testing::Values(NoDeviceCase{"UnknownDriver", "nosuchdriver", nullptr},
+                                           NoDeviceCase{"DiskDriverThatCannotWrite", "disk", "/no/such/folder/out.raw"}),
+                         [](const ::testing::TestParamInfo<NoDeviceCase>& info) { return std::string(info.param.name); });
 
 // The control: with good sound files each effect is decoded once, however often it plays, the
 // theme at each of its starts, and the game is the same.

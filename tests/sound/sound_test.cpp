@@ -211,50 +211,7 @@ TEST(SoundDeathTest, MissingAndUnreadableFilesAreSilent) {
               ::testing::ExitedWithCode(0), "");
 }
 
-// SDL comes up without a sound device (SDL_Init does not fail for that); the mixer cannot
-// open, and the game goes on silent through every sound call.
-struct NoDeviceCase {
-  const char* name;
-  const char* driver;
-  const char* disk_file;   // for the disk driver: a file it cannot create
-};
-
-void PrintTo(const NoDeviceCase& c, std::ostream* os) { *os << c.name; }
-
-class NoSoundDeviceDeathTest : public ::testing::TestWithParam<NoDeviceCase> {};
-
-TEST_P(NoSoundDeviceDeathTest, GameIsSilentAndCarriesOn) {
-  const NoDeviceCase& c = GetParam();
-  EXPECT_EXIT(run_child([&] {
-    harness::DataDir data;
-    write_theme(data);
-    Samples effect;
-    add_level(effect, 0.2, 8000);
-    data.write("click.wav", wav_bytes(effect));
-    setenv("SDL_AUDIODRIVER", c.driver, 1);
-    if (c.disk_file != nullptr) setenv("SDL_DISKAUDIOFILE", (data.root + c.disk_file).c_str(), 1);
-    EXPECT_TRUE(init_system());
-    EXPECT_NE(screen, nullptr);
-    EXPECT_FALSE(sound_engine);
-    harness::real_sound = true;
-    play_theme();
-    play_effect(click_file);
-    play_effect(click_file);
-    stop_theme();
-    play_theme();
-    int frequency = 0;
-    Uint16 format = 0;
-    int channels = 0;
-    EXPECT_EQ(Mix_QuerySpec(&frequency, &format, &channels), 0) << "no device was opened";
-  }),
-              ::testing::ExitedWithCode(0), "");
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, NoSoundDeviceDeathTest,
-                         ::testing::Values(NoDeviceCase{"UnknownDriver", "nosuchdriver", nullptr},
-                                           NoDeviceCase{"DiskDriverThatCannotWrite", "disk", "/no/such/folder/out.raw"}),
-                         [](const ::testing::TestParamInfo<NoDeviceCase>& info) {
-                           return std::string(info.param.name);
-                         });
+// Without a sound device the game runs silent: tests/robustness/bad_sounds_test.cpp plays a
+// whole game so, for each way of having none.
 
 }  // namespace
