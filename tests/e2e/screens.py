@@ -71,14 +71,16 @@ class Content:
             self._cache[key] = build()
         return self._cache[key]
 
+    def _button(self, f, sheet, left, top, frame):
+        """Draws frame `frame` of a button sheet at (left, top), labelled with the sheet's file."""
+        f.draw(self.img(sheet), left, top, button_frame(frame), label="%s.bmp frame %d" % (sheet, frame))
+
     def title_menu(self, a_down=False, b_down=False, music_on=True):
         def build():
             f = Frame()
             f.draw(self.img("bcMenu"), 0, 0)
-            f.draw(self.img("buttonsMenu"), L.play_button_left, L.play_button_top, button_frame(1 if a_down else 0),
-                   label="buttonsMenu.bmp frame %d" % (1 if a_down else 0))
-            f.draw(self.img("buttonsMenu"), L.exit_button_left, L.exit_button_top, button_frame(3 if b_down else 2),
-                   label="buttonsMenu.bmp frame %d" % (3 if b_down else 2))
+            self._button(f, "buttonsMenu", L.play_button_left, L.play_button_top, 1 if a_down else 0)
+            self._button(f, "buttonsMenu", L.exit_button_left, L.exit_button_top, 3 if b_down else 2)
             f.draw(self.img("title"), L.title_left, L.title_top)
             f.draw(self.img("sound"), L.sound_icon_left, L.sound_icon_top, sound_frame(0 if music_on else 1),
                    label="sound.bmp frame %d" % (0 if music_on else 1))
@@ -89,10 +91,8 @@ class Content:
         def build():
             f = Frame()
             f.draw(self.img("presentation"), 0, 0)
-            f.draw(self.img("buttonsPresent"), L.go_button_left, L.go_button_top, button_frame(1 if a_down else 0),
-                   label="buttonsPresent.bmp frame %d" % (1 if a_down else 0))
-            f.draw(self.img("buttonsPresent"), L.story_button_left, L.story_button_top, button_frame(3 if b_down else 2),
-                   label="buttonsPresent.bmp frame %d" % (3 if b_down else 2))
+            self._button(f, "buttonsPresent", L.go_button_left, L.go_button_top, 1 if a_down else 0)
+            self._button(f, "buttonsPresent", L.story_button_left, L.story_button_top, 3 if b_down else 2)
             return f
         return self._cached(("mode", a_down, b_down), build)
 
@@ -100,8 +100,7 @@ class Content:
         def build():
             f = Frame()
             f.draw(Image.load(path), 0, 0)
-            f.draw(self.img("buttonsPresent"), L.next_button_left, L.next_button_top, button_frame(1 if pressed else 0),
-                   label="buttonsPresent.bmp frame %d" % (1 if pressed else 0))
+            self._button(f, "buttonsPresent", L.next_button_left, L.next_button_top, 1 if pressed else 0)
             return f
         return self._cached(("slide", path, pressed), build)
 
