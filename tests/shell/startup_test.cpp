@@ -171,7 +171,10 @@ TEST(StartUpDeathTest, KeepsOnlyTheThreadsOfVideoAndSoundAndDelaysStillWait) {
         const auto wall = std::chrono::steady_clock::now() - wall_before;
         EXPECT_GE(wall, std::chrono::milliseconds(delay_ms)) << "SDL_Delay sleeps";
         EXPECT_GE(ticks, delay_ms) << "SDL_GetTicks counts the sleep";
-        EXPECT_LE(ticks, std::chrono::duration_cast<std::chrono::milliseconds>(wall).count() + 1)
+        // SDL's milliseconds and the steady clock are read apart and rounded each their own way:
+        // a few milliseconds of slack, far below what a tick counter running fast would show.
+        constexpr long clock_slack_ms = 3;
+        EXPECT_LE(ticks, std::chrono::duration_cast<std::chrono::milliseconds>(wall).count() + clock_slack_ms)
             << "and no more than the time that passed";
         harness::end_child(0);
       },
