@@ -11,8 +11,10 @@
 // bare_loop level   the same, over level 1's picture drawn from Data/level1.txt, with the
 //                   waiting attempt's pictures, the cursor hidden and the pointer pinned to
 //                   the start cell every frame, as the game run does while it waits.
-// bare_sound_loop title|level everything   the same, started as the game starts SDL:
-//                   SDL_Init(SDL_INIT_EVERYTHING), then the timer shut down.
+// bare_sound_loop title|level everything   the same, with SDL brought up by a plain
+//                   SDL_Init(SDL_INIT_EVERYTHING), which starts the timer's thread before
+//                   video, and the timer shut down after it: the game brings video up first,
+//                   and this shows what that saves.
 // Run it from the folder that holds Data. It runs until it is closed or killed; the quit
 // request ends it with status 1, as it ends the game.
 #include <SDL.h>
@@ -120,8 +122,8 @@ void draw_waiting_level(const Level& level) {
 
 int main(int argc, char** argv) {
   const bool in_level = argc > 1 && std::strcmp(argv[1], "level") == 0;
-  // "everything": start SDL as the game does, every subsystem and then the timer shut down,
-  // to show what that costs against bringing up only video and sound.
+  // "everything": every subsystem in SDL's own order (the timer's thread first), then the
+  // timer shut down, to show what a thread before video costs SDL's start-up.
   const bool everything = argc == 3 && BARE_LOOP_SOUND && std::strcmp(argv[2], "everything") == 0;
   if ((argc != 2 && !everything) || (!in_level && std::strcmp(argv[1], "title") != 0)) {
     std::fprintf(stderr, "usage: %s title|level%s   (run from the folder that holds Data)\n", argv[0],

@@ -197,7 +197,7 @@ results=$work/results.txt
 : >"$results"
 for batch in $(seq "$batches"); do
   # Start-ups in turns, the order rotating from run to run; "everything" is bare_sound_loop
-  # starting SDL as the game does (every subsystem, then the timer shut down).
+  # starting SDL with a plain SDL_Init(SDL_INIT_EVERYTHING), the timer's thread before video.
   starters=(game sound video everything)
   for name in "${starters[@]}"; do : >"$work/startup-$name.txt"; done
   for run in $(seq "$runs"); do
@@ -257,7 +257,7 @@ for figure in startup cpu-title program-cpu-title xvfb-cpu-title cpu-level progr
     "$(summary "$figure" 4)" "$sm ($slo-$shi)" "$vm ($vlo-$vhi)"
 done
 read -r m lo hi < <(ratio_spread startup-everything 2 3)
-echo "start-up of bare_sound_loop starting SDL as the game does (SDL_INIT_EVERYTHING, timer shut down):" \
+echo "start-up of bare_sound_loop with a plain SDL_Init(SDL_INIT_EVERYTHING) (the timer's thread before video):" \
   "$(summary startup-everything 3) ms; game / it $m ($lo-$hi)"
 read -r m lo hi < <(ratio_spread startup 3 4)
 echo "what sound costs (sound / video): start-up $m ($lo-$hi)," \

@@ -18,13 +18,24 @@ void close_media() {
   SDL_Quit();
 }
 
+// SDL_Init with the given subsystems, its video brought up first. SDL starts its timer
+// subsystem, and with it a thread, before video; once a process has had a second thread,
+// glibc locks its streams and its heap on every call, and the X input-method set-up inside
+// SDL's video start-up reads the locale's Compose table a character at a time: with the
+// thread there first, SDL's start-up took twice as long. Video that fails to come up here
+// fails again in SDL_Init, whose result alone decides.
+int init_video_first(Uint32 subsystems) {
+  SDL_InitSubSystem(SDL_INIT_VIDEO);
+  return SDL_Init(subsystems);
+}
+
 // SDL 1.2 over SDL 2 fails the whole SDL_Init when no audio device comes up, where classic
 // SDL 1.2 brings up the rest and leaves the sound out. A machine without sound still gets the
 // game: everything but audio, and the sound engine then finds no device and stays silent.
 bool init_media_library() {
-  if (SDL_Init(SDL_INIT_EVERYTHING) != -1) return true;
+  if (init_video_first(SDL_INIT_EVERYTHING) != -1) return true;
   SDL_Quit();
-  return SDL_Init(SDL_INIT_EVERYTHING & ~SDL_INIT_AUDIO) != -1;
+  return init_video_first(SDL_INIT_EVERYTHING & ~SDL_INIT_AUDIO) != -1;
 }
 
 // Video drivers that SDL falls back to when there is no graphical display: classic SDL 1.2's
