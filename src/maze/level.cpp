@@ -3,7 +3,6 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstddef>
 
 #include "common/regular_file.h"
@@ -56,22 +55,6 @@ bool cell_kind_of(char c, CellKind& kind) {
     case 'x': kind = Wall; return true;
     default: return false;
   }
-}
-
-// Reads up to `limit` bytes; a read error ends the data there, as the end of the file would.
-std::size_t read_up_to(int fd, char* buffer, std::size_t limit) {
-  std::size_t got = 0;
-  while (got < limit) {
-    const ssize_t n = read(fd, buffer + got, limit - got);
-    if (n > 0) {
-      got += static_cast<std::size_t>(n);
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else {
-      break;
-    }
-  }
-  return got;
 }
 
 std::size_t text_length(const char* bytes, std::size_t size) {

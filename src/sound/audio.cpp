@@ -56,13 +56,7 @@ std::vector<unsigned char> read_small_file(const char* file, std::size_t largest
   if (fd < 0) return bytes;
   if (size > 0 && size <= largest) {
     bytes.resize(static_cast<std::size_t>(size));
-    std::size_t got = 0;
-    while (got < bytes.size()) {
-      const ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
-      if (n <= 0) break;
-      got += static_cast<std::size_t>(n);
-    }
-    bytes.resize(got);
+    bytes.resize(read_up_to(fd, bytes.data(), bytes.size()));
   }
   close(fd);
   return bytes;
