@@ -154,8 +154,8 @@ bool run_length_pixels_fit(int fd, std::uint64_t offset, std::uint64_t size, std
 // The checks of header_fits on the open regular file of `size` bytes.
 bool file_fits(int fd, const char* path, std::uint64_t size) {
   unsigned char head[34] = {};   // up to the end of a BMP's compression field
-  const ssize_t got = read(fd, head, sizeof head);
-  if (got < 0 || static_cast<std::uint64_t>(got) != (size < sizeof head ? size : sizeof head)) {
+  const std::size_t got = read_up_to(fd, head, sizeof head);
+  if (got != (size < sizeof head ? size : sizeof head)) {
     return false;   // it changed under us: head must be its first bytes
   }
   std::int64_t width = 0;
@@ -228,10 +228,10 @@ bool file_fits(int fd, const char* path, std::uint64_t size) {
 // True when its header is whole, claims a size of 1 to max_image_side on each axis and, for a
 // BMP, a bit depth and a compression that go together; for a TGA, its ID field, colour map
 // and pixels (walked packet by packet when run-length encoded) within the file. Only a
-// regular file passes (a pipe
-// would keep the open waiting), and no other format: the game's pictures are BMP and TGA,
-// and only their headers and a TGA's extent are checked here. A whole file also keeps the
-// library from reading past a short file's end into values it never set.
+// regular file passes (a pipe would keep the open waiting), and no other format: the game's
+// pictures are BMP and TGA, and only their headers and a TGA's extent are checked here. A
+// whole file also keeps the library from reading past a short file's end into values it
+// never set.
 bool header_fits(const char* path) {
   std::uint64_t size = 0;
   const int fd = open_regular(path, &size);
