@@ -5,9 +5,10 @@
 #include <vector>
 
 #include "bench_setup.h"
-#include "bench_wraps.h"
+#include "platform_bench.h"
 #include "maze/game_run.h"
 #include "maze/level.h"
+#include "maze/level_picture.h"
 #include "maze/probe.h"
 #include "screens/main_menu.h"
 #include "screens/mode_menu.h"

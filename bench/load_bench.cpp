@@ -9,6 +9,7 @@
 
 #include "bench_setup.h"
 #include "maze/level.h"
+#include "maze/level_picture.h"
 #include "maze/probe.h"
 #include "shell/assets.h"
 #include "shell/startup.h"

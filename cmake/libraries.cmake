@@ -1,67 +1,102 @@
-# The game's code, one static library a subsystem. Each link line is one arrow of the design:
+# The game's code, one static library a subsystem, declared once for every platform. Each link
+# line is one arrow of the design:
 #
-#   orvandel_sound_interface   the sound calls (sound/audio.h); the sound code knows nothing of
-#                              the rest of the game
-#   orvandel_shell             start-up, window, images, frame loop          -> sound interface
-#   orvandel_maze_model        the level reader and the probe                -> nothing
-#   orvandel_maze              the level picture and the game run            -> maze model, shell
-#   orvandel_screens           the menus and the slide shows                 -> maze, shell
+#   orvandel_common        numbered file names, opening regular files        -> nothing
+#   orvandel_maze_model    the level reader and the probe (the level checker's) -> common
+#   orvandel_shell         start-up, window, images, frame loop              -> common, the seam, the sound calls
+#   orvandel_maze          the level picture and the game run                -> maze model, shell
+#   orvandel_screens       the menus and the slide shows                     -> maze, shell
 #
-# and one sound backend, chosen where a program is linked, after the libraries that call it:
+# The game reaches the platform through two headers only: shell/platform.h (events, presenting,
+# the display mode, the pointer, pictures, pacing) and sound/audio.h (the theme and the
+# effects). A program links one backend of each, chosen by ORVANDEL_PLATFORM, after the
+# libraries that call them:
 #
-#   orvandel_sound             the real module on SDL_mixer and libmpg123: the game
-#   orvandel_sound_recording   the calls told to a listener and played only when it asks
-#                              (sound/recording.h): the tests; with no listener the null
-#                              sound driver of the benchmarks
+#   platform   desktop:  orvandel_platform_desktop  shell/platform_desktop.cpp (with shell/sdl_pictures.cpp)
+#              web:      orvandel_platform_web      shell/platform_web.cpp
+#              tests:    orvandel_platform_scripted tests/harness/platform_scripted.cpp (tests/CMakeLists.txt)
+#              bench:    bench/platform_bench.cpp (bench/CMakeLists.txt)
+#   sound      desktop:  orvandel_sound_desktop     sound/audio_desktop.cpp over orvandel_mixer
+#              web:      orvandel_sound_web         sound/audio_web.cpp
+#              tests:    orvandel_sound_recording   sound/audio_recording.cpp over orvandel_mixer
 #
-# The game links all of them: orvandel_screens orvandel_maze orvandel_shell orvandel_sound.
-# The browser build (cmake/web.cmake) compiles the same folders with its own backends.
+# ORVANDEL_GAME_LIBRARIES, ORVANDEL_PLATFORM_BACKEND and ORVANDEL_SOUND_BACKEND name what the
+# game links: the three libraries above and the platform's two backends.
 
-# The desktop sources of a folder of src/: its browser backends left out.
-function(orvandel_folder_sources out folder)
-  file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${folder}/*.cpp)
-  list(FILTER sources EXCLUDE REGEX "_web\\.cpp$")
-  set(${out} ${sources} PARENT_SCOPE)
+set(ORVANDEL_PLATFORMS desktop web)
+if(EMSCRIPTEN)
+  set(platform_default web)
+else()
+  set(platform_default desktop)
+endif()
+set(ORVANDEL_PLATFORM ${platform_default} CACHE STRING "The platform the game is built for: ${ORVANDEL_PLATFORMS}")
+set_property(CACHE ORVANDEL_PLATFORM PROPERTY STRINGS ${ORVANDEL_PLATFORMS})
+if(NOT ORVANDEL_PLATFORM IN_LIST ORVANDEL_PLATFORMS)
+  message(FATAL_ERROR "ORVANDEL_PLATFORM is '${ORVANDEL_PLATFORM}'; it must be one of: ${ORVANDEL_PLATFORMS}")
+endif()
+if(ORVANDEL_PLATFORM STREQUAL "web" AND NOT EMSCRIPTEN)
+  message(FATAL_ERROR "the web platform is built with emscripten: emcmake cmake -S . -B build-web")
+endif()
+
+# The media libraries as targets of our own, whatever provides them: orvandel_sdl (SDL 1.2),
+# orvandel_sdl_image (IMG_Load of BMP and TGA) and, on the desktop, orvandel_sdl_mixer
+# (SDL_mixer 1.2 with libmpg123 and libsyn123 for the theme).
+add_library(orvandel_sdl INTERFACE)
+add_library(orvandel_sdl_image INTERFACE)
+if(ORVANDEL_PLATFORM STREQUAL "web")
+  # emscripten's own SDL 1.2 (the default of older releases, asked for by name in newer ones),
+  # and its stb_image, which IMG_Load calls to decode BMP and TGA at once.
+  target_compile_options(orvandel_sdl INTERFACE -sUSE_SDL=1)
+  target_link_options(orvandel_sdl INTERFACE -sUSE_SDL=1)
+  target_link_options(orvandel_sdl_image INTERFACE -sSTB_IMAGE=1)
+else()
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(SDL REQUIRED IMPORTED_TARGET sdl)
+  pkg_check_modules(SDL_IMAGE REQUIRED IMPORTED_TARGET SDL_image)
+  pkg_check_modules(SDL_MIXER REQUIRED IMPORTED_TARGET SDL_mixer)
+  pkg_check_modules(MPG123 REQUIRED IMPORTED_TARGET libmpg123)
+  pkg_check_modules(SYN123 REQUIRED IMPORTED_TARGET libsyn123)
+  target_link_libraries(orvandel_sdl INTERFACE PkgConfig::SDL)
+  target_link_libraries(orvandel_sdl_image INTERFACE PkgConfig::SDL_IMAGE orvandel_sdl)
+  add_library(orvandel_sdl_mixer INTERFACE)
+  target_link_libraries(orvandel_sdl_mixer INTERFACE PkgConfig::SDL_MIXER PkgConfig::MPG123 PkgConfig::SYN123 orvandel_sdl)
+endif()
+
+# orvandel_library(NAME SOURCES file... [LINKS target...]): a static library of files under
+# src/, which includes from src/ and links the given targets for itself and its users.
+function(orvandel_library name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;LINKS")
+  list(TRANSFORM arg_SOURCES PREPEND ${PROJECT_SOURCE_DIR}/src/)
+  add_library(${name} STATIC ${arg_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${arg_LINKS})
 endfunction()
 
-add_library(orvandel_sound_interface INTERFACE)
-target_include_directories(orvandel_sound_interface INTERFACE ${PROJECT_SOURCE_DIR}/src)
-target_link_libraries(orvandel_sound_interface INTERFACE PkgConfig::SDL)
+orvandel_library(orvandel_common SOURCES common/numbered_name.cpp)
+orvandel_library(orvandel_maze_model SOURCES maze/level.cpp maze/probe.cpp LINKS orvandel_common)
+orvandel_library(orvandel_shell
+  SOURCES shell/startup.cpp shell/assets.cpp shell/image_check.cpp shell/frame_loop.cpp
+  LINKS orvandel_common orvandel_sdl orvandel_sdl_image)
+orvandel_library(orvandel_maze SOURCES maze/level_picture.cpp maze/game_run.cpp LINKS orvandel_maze_model orvandel_shell)
+orvandel_library(orvandel_screens
+  SOURCES screens/main_menu.cpp screens/mode_menu.cpp screens/slide_show.cpp
+  LINKS orvandel_maze orvandel_shell)
+set(ORVANDEL_GAME_LIBRARIES orvandel_screens orvandel_maze orvandel_shell)
 
-# The real sound module; the recording backend carries it too, its three calls renamed.
-orvandel_folder_sources(ORVANDEL_SOUND_SOURCES sound)
-list(FILTER ORVANDEL_SOUND_SOURCES EXCLUDE REGEX "/recording\\.cpp$")
-add_library(orvandel_sound STATIC ${ORVANDEL_SOUND_SOURCES})
-target_link_libraries(orvandel_sound PUBLIC orvandel_sound_interface PkgConfig::SDL_MIXER PkgConfig::MPG123 PkgConfig::SYN123)
-
-# The module once more with play_theme, play_effect and stop_theme named mixer_play_theme, ...,
-# where the recording backend (sound/recording.cpp) reaches them.
-add_library(orvandel_sound_renamed OBJECT EXCLUDE_FROM_ALL ${ORVANDEL_SOUND_SOURCES})
-target_compile_definitions(orvandel_sound_renamed PRIVATE
-  play_theme=mixer_play_theme play_effect=mixer_play_effect stop_theme=mixer_stop_theme)
-target_link_libraries(orvandel_sound_renamed PUBLIC orvandel_sound_interface PkgConfig::SDL_MIXER PkgConfig::MPG123 PkgConfig::SYN123)
-add_library(orvandel_sound_recording STATIC EXCLUDE_FROM_ALL src/sound/recording.cpp $<TARGET_OBJECTS:orvandel_sound_renamed>)
-target_link_libraries(orvandel_sound_recording PUBLIC orvandel_sound_interface PkgConfig::SDL_MIXER PkgConfig::MPG123 PkgConfig::SYN123)
-
-orvandel_folder_sources(ORVANDEL_SHELL_SOURCES shell)
-list(REMOVE_ITEM ORVANDEL_SHELL_SOURCES ${PROJECT_SOURCE_DIR}/src/shell/main.cpp)
-add_library(orvandel_shell STATIC ${ORVANDEL_SHELL_SOURCES})
-target_include_directories(orvandel_shell PUBLIC ${PROJECT_SOURCE_DIR}/src)
-target_link_libraries(orvandel_shell PUBLIC orvandel_sound_interface PkgConfig::SDL PkgConfig::SDL_IMAGE)
-
-set(ORVANDEL_MAZE_MODEL_SOURCES ${PROJECT_SOURCE_DIR}/src/maze/level.cpp ${PROJECT_SOURCE_DIR}/src/maze/probe.cpp)
-add_library(orvandel_maze_model STATIC ${ORVANDEL_MAZE_MODEL_SOURCES})
-target_include_directories(orvandel_maze_model PUBLIC ${PROJECT_SOURCE_DIR}/src)
-
-orvandel_folder_sources(ORVANDEL_MAZE_SOURCES maze)
-list(REMOVE_ITEM ORVANDEL_MAZE_SOURCES ${ORVANDEL_MAZE_MODEL_SOURCES})
-add_library(orvandel_maze STATIC ${ORVANDEL_MAZE_SOURCES})
-target_link_libraries(orvandel_maze PUBLIC orvandel_maze_model orvandel_shell)
-
-orvandel_folder_sources(ORVANDEL_SCREENS_SOURCES screens)
-add_library(orvandel_screens STATIC ${ORVANDEL_SCREENS_SOURCES})
-target_link_libraries(orvandel_screens PUBLIC orvandel_maze orvandel_shell)
-
-# Every source of the game but main, for builds that compile it once more (the fuzz targets).
-set(ORVANDEL_GAME_SOURCES ${ORVANDEL_SHELL_SOURCES} ${ORVANDEL_MAZE_MODEL_SOURCES} ${ORVANDEL_MAZE_SOURCES}
-                          ${ORVANDEL_SCREENS_SOURCES} ${ORVANDEL_SOUND_SOURCES})
+if(ORVANDEL_PLATFORM STREQUAL "web")
+  orvandel_library(orvandel_platform_web SOURCES shell/platform_web.cpp LINKS orvandel_sdl)
+  orvandel_library(orvandel_sound_web SOURCES sound/audio_web.cpp)
+  set(ORVANDEL_PLATFORM_BACKEND orvandel_platform_web)
+  set(ORVANDEL_SOUND_BACKEND orvandel_sound_web)
+else()
+  # Pictures by SDL's own surface calls: the desktop's, the tests' and the benchmarks'.
+  orvandel_library(orvandel_sdl_pictures SOURCES shell/sdl_pictures.cpp LINKS orvandel_sdl)
+  orvandel_library(orvandel_platform_desktop SOURCES shell/platform_desktop.cpp LINKS orvandel_sdl_pictures)
+  orvandel_library(orvandel_mixer
+    SOURCES sound/mixer.cpp sound/resample.cpp sound/wav_check.cpp
+    LINKS orvandel_common orvandel_sdl_mixer)
+  orvandel_library(orvandel_sound_desktop SOURCES sound/audio_desktop.cpp LINKS orvandel_mixer)
+  orvandel_library(orvandel_sound_recording SOURCES sound/audio_recording.cpp LINKS orvandel_mixer)
+  set(ORVANDEL_PLATFORM_BACKEND orvandel_platform_desktop)
+  set(ORVANDEL_SOUND_BACKEND orvandel_sound_desktop)
+endif()

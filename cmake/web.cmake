@@ -1,5 +1,6 @@
-# The browser build (emcmake cmake): the game compiled to WebAssembly against the SDL 1.2 of
-# emscripten, written as a static site folder, site/: index.html, orvandel.js, orvandel.wasm
+# The browser build (emcmake cmake): the game's libraries (cmake/libraries.cmake) with the
+# browser's backends, compiled to WebAssembly against the SDL 1.2 of emscripten and linked into
+# the page's program (CMakeLists.txt), written as a static site folder, site/: index.html, orvandel.js, orvandel.wasm
 # and orvandel.data, the generated Data packed for the page's virtual file system.
 #
 # The Data comes from the native content generator. By default a native build of this same
@@ -40,25 +41,17 @@ else()
     BUILD_BYPRODUCTS ${web_native_dir}/content.stamp)
 endif()
 
-file(GLOB WEB_SOURCES CONFIGURE_DEPENDS
-  src/shell/*.cpp src/screens/*.cpp src/maze/*.cpp src/sound/*_web.cpp)
-list(FILTER WEB_SOURCES EXCLUDE REGEX "_desktop\\.cpp$")
-
 # Debian's emcc finds its JavaScript parser (node-acorn) only on NODE_PATH.
 if(NOT DEFINED ENV{NODE_PATH} AND EXISTS /usr/share/nodejs/acorn)
-  set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
+  set_target_properties(orvandel PROPERTIES CXX_LINKER_LAUNCHER "${CMAKE_COMMAND};-E;env;NODE_PATH=/usr/share/nodejs")
 endif()
 
-add_executable(orvandel ${WEB_SOURCES})
-target_include_directories(orvandel PRIVATE src)
 add_dependencies(orvandel orvandel_web_data)
 set_target_properties(orvandel PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ORVANDEL_SITE_DIR} SUFFIX .js)
-# emscripten's own SDL 1.2 (the default of older releases, asked for by name in newer ones).
-target_compile_options(orvandel PRIVATE -sUSE_SDL=1)
+# The page's link: SDL and the image decoder come with the libraries (orvandel_sdl,
+# orvandel_sdl_image in cmake/libraries.cmake).
 target_link_options(orvandel PRIVATE
-  -sUSE_SDL=1
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
-  -sSTB_IMAGE=1
   -sALLOW_MEMORY_GROWTH=1
   -sEXIT_RUNTIME=1
   -sENVIRONMENT=web

@@ -6,11 +6,12 @@
 
 #include "fuzz_display.h"
 #include "maze/level.h"
+#include "maze/level_picture.h"
 #include "shell/assets.h"
 
 namespace {
 
-constexpr int sheet_width = block_size * block_frame_count;
+constexpr int sheet_width = cell_size * block_frame_count;
 
 bool is_cell_kind(CellKind cell) { return cell == Floor || cell == Goal || cell == Start || cell == Wall; }
 
@@ -24,7 +25,7 @@ bool is_cell_kind(CellKind cell) { return cell == Floor || cell == Goal || cell 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::open_display();
   // A block sheet of the game's layout, so that every load draws its 192 blocks for real.
-  SDL_Surface* sheet = SDL_CreateRGBSurface(SDL_SWSURFACE, sheet_width, block_size, 32, 0xFF0000, 0xFF00, 0xFF, 0);
+  SDL_Surface* sheet = SDL_CreateRGBSurface(SDL_SWSURFACE, sheet_width, cell_size, 32, 0xFF0000, 0xFF00, 0xFF, 0);
   blocks = SDL_DisplayFormat(sheet);
   SDL_FreeSurface(sheet);
   return 0;

@@ -17,6 +17,7 @@
 
 #include "fuzz_display.h"
 #include "maze/level.h"
+#include "maze/level_picture.h"
 #include "shell/assets.h"
 #include "shell/startup.h"
 

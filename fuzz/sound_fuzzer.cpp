@@ -1,5 +1,5 @@
-// Fuzzes the sound module: each input as an effect through play_effect and as the theme
-// through play_theme, decoded for SDL's dummy audio device.
+// Fuzzes the mixer: each input as an effect through mixer_play_effect and as the theme
+// through mixer_play_theme, decoded for SDL's dummy audio device.
 #include <SDL.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "sound/audio.h"
+#include "sound/mixer.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   std::atexit(remove_folder);
   std::filesystem::create_directory(folder + "/Data");
   if (chdir(folder.c_str()) != 0 || SDL_Init(SDL_INIT_AUDIO) == -1) std::abort();
-  create_sound_engine();
+  mixer_open_device(mixer_frequency, mixer_channels);
   if (!sound_engine) {
     std::fprintf(stderr, "sound fuzzer: no dummy audio device: %s\n", SDL_GetError());
     std::abort();
@@ -54,12 +55,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   write_file(effect_file, data, size);
   write_file(theme_file, data, size);
-  forget_effects();   // so that this input is decoded, not the first one's chunk
-  play_effect(effect_file);
-  play_theme();
+  mixer_forget_effects();   // so that this input is decoded, not the first one's chunk
+  mixer_play_effect(effect_file);
+  mixer_play_theme();
   // The mixer's thread plays too, at the device's pace; these rounds decode at once.
   std::vector<Uint8> stream(mix_bytes);
-  for (int i = 0; i < mix_rounds; ++i) mix_theme(stream.data(), mix_bytes);
-  stop_theme();
+  for (int i = 0; i < mix_rounds; ++i) mixer_mix_theme(stream.data(), mix_bytes);
+  mixer_stop_theme();
   return 0;
 }

@@ -29,7 +29,7 @@ constexpr Value values[] = {
     LAYOUT_VALUE(button_width),      LAYOUT_VALUE(button_height),
     LAYOUT_VALUE(button_pitch),      LAYOUT_VALUE(sound_icon_frame_count),
     LAYOUT_VALUE(sound_icon_width),  LAYOUT_VALUE(sound_icon_height),
-    LAYOUT_VALUE(block_frame_count), LAYOUT_VALUE(block_size),
+    LAYOUT_VALUE(block_frame_count),
     LAYOUT_VALUE(lives_frame_count), LAYOUT_VALUE(lives_width),
     LAYOUT_VALUE(lives_height),      LAYOUT_VALUE(play_button_left),
     LAYOUT_VALUE(play_button_top),   LAYOUT_VALUE(exit_button_left),

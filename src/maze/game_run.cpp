@@ -3,10 +3,13 @@
 
 #include <cstddef>
 
+#include "common/numbered_name.h"
 #include "maze/level.h"
+#include "maze/level_picture.h"
 #include "maze/probe.h"
 #include "shell/assets.h"
 #include "shell/frame_loop.h"
+#include "shell/platform.h"
 #include "shell/startup.h"
 #include "sound/audio.h"
 
@@ -36,12 +39,12 @@ std::int32_t start_centre_x() { return cell_size * start_column + cell_centre; }
 std::int32_t start_centre_y() { return cell_size * start_row + cell_centre; }
 
 void pointer_to_start() {
-  warp_pointer(start_centre_x(), start_centre_y());
+  platform_warp_pointer(start_centre_x(), start_centre_y());
 }
 
 void leave_level() {
-  show_cursor(true);
-  SDL_FreeSurface(level_picture);
+  platform_show_cursor(true);
+  platform_free_picture(level_picture);
   level_picture = nullptr;
 }
 
@@ -76,7 +79,7 @@ std::int32_t probe_way(Run& run, bool took) {
 // Plays one level from its start until the goal, Esc or the third crash.
 LevelEnd play_level(Run& run) {
   pointer_to_start();
-  show_cursor(false);
+  platform_show_cursor(false);
   run.moving = false;
   for (;;) {
     const bool took = take_event();   // a quit request ends the process in there
@@ -142,7 +145,7 @@ LevelEnd play_level(Run& run) {
 
 }  // namespace
 
-bool run_game(Screen after_last_level) {
+bool run_game(NextScreen after_last_level) {
   Run run{0, false, 0, 0, 0, 0};
   for (int level = first_level; level <= last_level; ++level) {
     char name[level_name_size];

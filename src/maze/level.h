@@ -1,12 +1,12 @@
-// The level file format, the maze grid that carries over from level to level, and the drawn level picture.
+// The level file format and the maze grid that carries over from level to level.
 //
-// The reader (level.cpp, with the probe the maze model that the level checker links alone)
-// needs no display; the picture (level_picture.cpp) is drawn with the shell's block images.
+// With the probe, the maze model that the level checker links alone: no display, no SDL. The
+// drawn level picture is maze/level_picture.h.
 #pragma once
 
 #include <cstdint>
 
-struct SDL_Surface;
+#include "common/cell.h"
 
 enum CellKind : std::int32_t {
   Wall = -1,
@@ -18,7 +18,6 @@ enum CellKind : std::int32_t {
 constexpr int level_columns = 16;
 constexpr int level_rows = 12;
 constexpr int level_cell_count = level_columns * level_rows;
-constexpr int cell_size = 40;   // a cell covers 40 × 40 display pixels
 
 // The maze, row by row: the cell of row r and column c is level_grid[r * level_columns + c].
 // Floor everywhere at start; changed only by read_level (load_level reads through it), which
@@ -29,11 +28,6 @@ extern CellKind level_grid[level_cell_count];
 extern std::int32_t start_column;
 extern std::int32_t start_row;
 
-// The maze of the current level drawn once, 640 × 480 in the pixel format of `screen`.
-// Every successful load creates a new one and never frees the old: the game run owns it
-// from the load until it leaves the level, and frees it then.
-extern SDL_Surface* level_picture;
-
 // Reads a level file into level_grid and finds the start cell (the last Start cell in row
 // order). False, with nothing changed, when the file cannot be opened as a regular file; any
 // content, even an empty or malformed file, is read by the reading rule and gives true.
@@ -41,7 +35,3 @@ extern SDL_Surface* level_picture;
 // as itself), so files from either system give the same grid; an empty file leaves every
 // cell as it was. Only the first 768 bytes are ever read, however long the file.
 bool read_level(const char* file_name);
-
-// Reads a level file as read_level does and, when it could be opened, draws level_picture.
-// Works without a display: with `screen` null the picture gets 32-bit 0x00RRGGBB masks.
-bool load_level(const char* file_name);

@@ -1,7 +1,9 @@
 // The level picture: the maze of the grid drawn once from the block images, on top of the level reader.
-#include "maze/level.h"
+#include "maze/level_picture.h"
 
+#include "maze/level.h"
 #include "shell/assets.h"
+#include "shell/platform.h"
 #include "shell/startup.h"
 
 SDL_Surface* level_picture = nullptr;
@@ -44,10 +46,7 @@ SDL_Surface* create_picture() {
 // at the first copy), where an unkeyed 640 × 480 surface goes through a copy loop about four
 // times slower: that copy is most of every frame of the game run.
 void key_picture(SDL_Surface* picture) {
-  if (picture != nullptr) {
-    SDL_SetColorKey(picture, SDL_SRCCOLORKEY | SDL_RLEACCEL,
-                    SDL_MapRGB(picture->format, colour_key_red, colour_key_green, colour_key_blue));
-  }
+  platform_key_picture(picture, colour_key_rgb);
 }
 
 // Draws every cell's block.

@@ -3,9 +3,11 @@
 
 #include <cstddef>
 
+#include "common/numbered_name.h"
 #include "maze/game_run.h"
 #include "shell/assets.h"
 #include "shell/frame_loop.h"
+#include "shell/platform.h"
 #include "sound/audio.h"
 
 SDL_Surface* slide_image = nullptr;
@@ -33,7 +35,7 @@ const ScreenTable slide_screen = make_screen(pictures, hotspots, true);
 
 void release_slide() {
   if (slide_image != nullptr) {
-    SDL_FreeSurface(slide_image);
+    platform_free_picture(slide_image);
     slide_image = nullptr;
   }
 }

@@ -5,10 +5,13 @@
 
 #include <cstddef>
 
+#include "common/cell.h"
+
 // The one colour key of every picture: exactly magenta is transparent.
 constexpr Uint8 colour_key_red = 255;
 constexpr Uint8 colour_key_green = 0;
 constexpr Uint8 colour_key_blue = 255;
+constexpr Uint32 colour_key_rgb = Uint32{colour_key_red} << 16 | Uint32{colour_key_green} << 8 | colour_key_blue;
 
 // The ten fixed images, in load order. Each is null when its file failed to load (a null
 // image draws nothing). Loaded once by load_assets and kept for the life of the process.
@@ -41,22 +44,12 @@ constexpr int button_height = 29;
 constexpr int button_pitch = 30;        // one button picture every 30 rows of its sheet
 constexpr int sound_icon_width = 16;
 constexpr int sound_icon_height = 17;
-constexpr int block_size = 40;
 constexpr int lives_width = 100;
 constexpr int lives_height = 30;
 extern SDL_Rect button_frames[button_frame_count];
 extern SDL_Rect sound_icon_frames[sound_icon_frame_count];
 extern SDL_Rect block_frames[block_frame_count];
 extern SDL_Rect lives_frames[lives_frame_count];
-
-// The characters from which numbered file names are built (one digit for levels, two for slides).
-constexpr const char digit_chars[] = "0123456789";
-
-// Writes prefix, n in exactly `digits` decimal digits (leading zeros, the highest ones dropped
-// when n has more) and suffix into name ("Data/level" 3 ".txt" with one digit is
-// "Data/level3.txt"). False, with name empty, when n is negative, digits is below 1 or the
-// whole name and its NUL do not fit in size bytes.
-bool numbered_file_name(char* name, std::size_t size, const char* prefix, int n, int digits, const char* suffix);
 
 // Loads an image file (BMP or TGA) and converts it once to the display's pixel format,
 // with exactly magenta (255, 0, 255) as a run-length accelerated colour key. Needs an open

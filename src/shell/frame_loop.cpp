@@ -22,10 +22,9 @@ void note_motion() {
 
 bool take_event() {
   merged_motion.count = 0;
-  if (SDL_PollEvent(&event) == 0) {
+  if (!platform_take_event(event)) {
     return false;
   }
-  platform_adapt_event(event);
   if (event.type == SDL_QUIT) {
     end_process();
   }
@@ -33,7 +32,6 @@ bool take_event() {
     note_motion();
     // A full buffer leaves the rest queued for the next frame.
     while (merged_motion.count < merged_motion_capacity && platform_take_queued_motion(event)) {
-      platform_adapt_event(event);
       note_motion();
     }
   }
@@ -41,24 +39,22 @@ bool take_event() {
 }
 
 void present_frame() {
-  if (SDL_Flip(screen) == -1) {
+  if (!platform_present(screen)) {
     end_process();
   }
   platform_sleep(frame_delay_ms);
 }
 
 void toggle_fullscreen() {
-  const Uint32 wanted = fullscreen ? 0 : SDL_FULLSCREEN;
-  SDL_Surface* switched = SDL_SetVideoMode(window_width, window_height, window_depth, wanted);
+  fullscreen = platform_full_screen_now(fullscreen);
+  SDL_Surface* switched = platform_set_display_mode(window_width, window_height, window_depth, !fullscreen);
   if (switched != nullptr) {
     screen = switched;
     fullscreen = !fullscreen;
-    platform_display_mode(fullscreen);
     return;
   }
   // The new mode is refused: go back to the one we had, so the game stays where it was.
-  const Uint32 previous = fullscreen ? SDL_FULLSCREEN : 0;
-  screen = SDL_SetVideoMode(window_width, window_height, window_depth, previous);
+  screen = platform_set_display_mode(window_width, window_height, window_depth, fullscreen);
   if (screen == nullptr) {
     end_process();
   }

@@ -54,11 +54,6 @@ bool inside_box(int left, int top, int width, int height, int x, int y);
 int button_a_frame();
 int button_b_frame();
 
-// The pointer and the cursor, for the game run, from the platform backend. Their results are
-// ignored on purpose: a warp or a cursor change that fails cannot be mended by the game, and play goes on.
-void warp_pointer(int x, int y);
-void show_cursor(bool shown);
-
 // What follows an action run by a release.
 enum class After {
   Stay,             // the screen goes on: its pressed flags are cleared and the frame drawn

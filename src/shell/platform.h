@@ -1,16 +1,17 @@
-// What the desktop and the browser do differently: pacing, the pointer, the cursor and the
-// display mode. One backend is linked in: platform_desktop.cpp or platform_web.cpp.
+// The one seam between the game and the outside world: events, presenting, the display mode, the pointer, pictures and pacing.
+//
+// Every screen, the maze and the rest of the shell reach these only through this header. One
+// backend is linked into a program: platform_desktop.cpp (SDL 1.2 on Linux and Windows),
+// platform_web.cpp (the browser), tests/harness/platform_scripted.cpp (the tests' scripted
+// events and recorded frames) or bench/platform_bench.cpp (the benchmarks).
+// A backend includes only this header and its own libraries, and is told what it needs.
 #pragma once
 
 #include <SDL.h>
 
-// The sleep after a presented frame. In the browser it hands the thread back to the page.
-void platform_sleep(Uint32 ms);
-
-// Called on every event the frame loop takes, before it is handled. The browser cannot move
-// the real pointer, so while the cursor is hidden it gives pointer events the position of a
-// virtual pointer driven by relative motion; the desktop leaves events as they are.
-void platform_adapt_event(SDL_Event& event);
+// Events. Takes the event at the head of the queue into `into`; false, with nothing taken,
+// when none is pending.
+bool platform_take_event(SDL_Event& into);
 
 // Takes the event at the head of the queue into `into` when it is pointer motion; false, with
 // nothing taken, when the queue is empty or its head is another kind of event. Only the head
@@ -19,5 +20,33 @@ void platform_adapt_event(SDL_Event& event);
 // frame anyway: there nothing is merged.
 bool platform_take_queued_motion(SDL_Event& into);
 
-// Called after the display mode changed (fullscreen now true or false).
-void platform_display_mode(bool fullscreen);
+// The display. Sets a width × height × depth mode, in a window or full screen; null when the
+// mode is refused, and then the previous display surface is no longer valid on every platform
+// but the browser.
+SDL_Surface* platform_set_display_mode(int width, int height, int depth, bool full_screen);
+
+// Whether the display is full screen now, given that the game last set it to `as_set`: the
+// browser may leave full screen by itself (its own Esc); elsewhere only the game changes it.
+bool platform_full_screen_now(bool as_set);
+
+// Shows the finished frame of `display`; false when presenting failed.
+bool platform_present(SDL_Surface* display);
+
+// The pointer and the cursor, for the game run. A warp that cannot move the real pointer
+// moves the position that pointer events report. Neither has a result to test: the game
+// cannot mend a failed warp or cursor change, and play goes on.
+void platform_warp_pointer(int x, int y);
+void platform_show_cursor(bool shown);
+
+// Pictures. A copy of a loaded picture in the display's format, keyed on exactly `key_rgb`
+// (0xRRGGBB) with run-length acceleration; null when it cannot be made. `loaded` stays the
+// caller's. Needs an open display.
+SDL_Surface* platform_prepare_picture(SDL_Surface* loaded, Uint32 key_rgb);
+// Keys a picture the game drew itself (the level picture) on exactly `key_rgb`. A null
+// picture is left alone; a key that cannot be set leaves the picture opaque.
+void platform_key_picture(SDL_Surface* picture, Uint32 key_rgb);
+// Frees a picture that prepare or key handed back or keyed; null is nothing to free.
+void platform_free_picture(SDL_Surface* picture);
+
+// Pacing: the sleep after a presented frame. In the browser it hands the thread back to the page.
+void platform_sleep(Uint32 ms);

@@ -1,12 +1,10 @@
-// The desktop backend: SDL does everything itself.
-#include "shell/frame_loop.h"
+// The desktop backend (Linux and Windows): SDL 1.2 does everything itself.
 #include "shell/platform.h"
+#include "shell/sdl_pictures.h"
 
-void platform_sleep(Uint32 ms) {
-  SDL_Delay(ms);
+bool platform_take_event(SDL_Event& into) {
+  return SDL_PollEvent(&into) == 1;
 }
-
-void platform_adapt_event(SDL_Event&) {}
 
 // Nothing is pumped here: what is merged is what the frame's poll found queued.
 bool platform_take_queued_motion(SDL_Event& into) {
@@ -17,12 +15,38 @@ bool platform_take_queued_motion(SDL_Event& into) {
   return SDL_PeepEvents(&into, 1, SDL_GETEVENT, SDL_ALLEVENTS) == 1;
 }
 
-void platform_display_mode(bool) {}
+SDL_Surface* platform_set_display_mode(int width, int height, int depth, bool full_screen) {
+  return SDL_SetVideoMode(width, height, depth, full_screen ? SDL_FULLSCREEN : 0);
+}
 
-void warp_pointer(int x, int y) {
+bool platform_full_screen_now(bool as_set) {
+  return as_set;
+}
+
+bool platform_present(SDL_Surface* display) {
+  return SDL_Flip(display) != -1;
+}
+
+void platform_warp_pointer(int x, int y) {
   SDL_WarpMouse(static_cast<Uint16>(x), static_cast<Uint16>(y));
 }
 
-void show_cursor(bool shown) {
+void platform_show_cursor(bool shown) {
   SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
+}
+
+SDL_Surface* platform_prepare_picture(SDL_Surface* loaded, Uint32 key_rgb) {
+  return sdl_prepare_picture(loaded, key_rgb);
+}
+
+void platform_key_picture(SDL_Surface* picture, Uint32 key_rgb) {
+  sdl_key_picture(picture, key_rgb);
+}
+
+void platform_free_picture(SDL_Surface* picture) {
+  SDL_FreeSurface(picture);
+}
+
+void platform_sleep(Uint32 ms) {
+  SDL_Delay(ms);
 }

@@ -4,9 +4,7 @@
 // colour key that the canvas SDL lacks is made with transparent pixels.
 #include <emscripten.h>
 
-#include "shell/frame_loop.h"
 #include "shell/platform.h"
-#include "shell/startup.h"
 
 namespace {
 
@@ -14,6 +12,9 @@ namespace {
 // It moves by the pointer's motion in canvas pixels: a full-screen picture scaled up takes
 // more of the hand's motion per pixel, so the light stays under the hand.
 bool steering = false;
+int display_width = 1;    // the size of the display mode set last, which bounds the virtual pointer
+int display_height = 1;
+bool left_full_screen = false;   // the browser left full screen by itself since the last mode was set
 int virtual_x = 0;
 int virtual_y = 0;
 double motion_rest_x = 0;   // the fractions of a pixel not yet moved
@@ -102,16 +103,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE void orvandel_lock_lost() {
 // Called by the page when the browser left full screen by itself (its own Esc): the next F10
 // then goes to full screen again, as the player expects.
 extern "C" EMSCRIPTEN_KEEPALIVE void orvandel_fullscreen_left() {
-  fullscreen = false;
+  left_full_screen = true;
 }
 
-void platform_sleep(Uint32 ms) {
-  web_frame_done();
-  emscripten_sleep(ms);
-  web_frame_wake();
-}
+namespace {
 
-void platform_adapt_event(SDL_Event& event) {
+// Gives pointer events the virtual pointer's position while the game run steers.
+void adapt_event(SDL_Event& event) {
   if (event.type == SDL_MOUSEMOTION && event.motion.which == warp_device) {
     event.motion.xrel = 0;   // where the warp put the pointer, as the desktop reports it
     event.motion.yrel = 0;
@@ -131,8 +129,8 @@ void platform_adapt_event(SDL_Event& event) {
         const int whole_y = static_cast<int>(dy);
         motion_rest_x = dx - whole_x;
         motion_rest_y = dy - whole_y;
-        virtual_x = clamped(virtual_x + whole_x, window_width);
-        virtual_y = clamped(virtual_y + whole_y, window_height);
+        virtual_x = clamped(virtual_x + whole_x, display_width);
+        virtual_y = clamped(virtual_y + whole_y, display_height);
       }
       event.motion.x = static_cast<Uint16>(virtual_x);
       event.motion.y = static_cast<Uint16>(virtual_y);
@@ -149,19 +147,50 @@ void platform_adapt_event(SDL_Event& event) {
   }
 }
 
+}  // namespace
+
+bool platform_take_event(SDL_Event& into) {
+  if (SDL_PollEvent(&into) == 0) {
+    return false;
+  }
+  adapt_event(into);
+  return true;
+}
+
 bool platform_take_queued_motion(SDL_Event&) {
   return false;   // one event a frame, as the page delivers its motion once an animation frame
 }
 
-void platform_display_mode(bool full) {
-  web_display_mode(full ? 1 : 0);
+SDL_Surface* platform_set_display_mode(int width, int height, int depth, bool full_screen) {
+  SDL_Surface* display = SDL_SetVideoMode(width, height, depth, full_screen ? SDL_FULLSCREEN : 0);
+  if (display != nullptr) {
+    display_width = width;
+    display_height = height;
+    left_full_screen = false;
+    web_display_mode(full_screen ? 1 : 0);
+  }
+  return display;
+}
+
+bool platform_full_screen_now(bool as_set) {
+  return as_set && !left_full_screen;
+}
+
+bool platform_present(SDL_Surface* display) {
+  return SDL_Flip(display) != -1;
+}
+
+void platform_sleep(Uint32 ms) {
+  web_frame_done();
+  emscripten_sleep(ms);
+  web_frame_wake();
 }
 
 // A warp sets the virtual pointer; like SDL's own warp where the pointer cannot be moved,
 // it posts a motion event only when the position changes.
-void warp_pointer(int x, int y) {
-  x = clamped(x, window_width);
-  y = clamped(y, window_height);
+void platform_warp_pointer(int x, int y) {
+  x = clamped(x, display_width);
+  y = clamped(y, display_height);
   motion_rest_x = 0;
   motion_rest_y = 0;
   if (x == virtual_x && y == virtual_y) {
@@ -172,30 +201,30 @@ void warp_pointer(int x, int y) {
   push_motion(x, y);
 }
 
-void show_cursor(bool shown) {
+void platform_show_cursor(bool shown) {
   steering = !shown;
   web_pointer_mode(steering ? 1 : 0);
 }
 
-// What emscripten's canvas SDL leaves out. Its surfaces are already in the display's format
-// (RGBA canvases), so the conversion is a copy; and the colour key it ignores is made here.
-extern "C" SDL_Surface* SDL_DisplayFormat(SDL_Surface* surface) {
-  if (surface == nullptr) {
+// emscripten's canvas SDL keeps every surface in the display's format already (RGBA
+// canvases), so preparing a picture is a copy; and it has no colour key, so the key is made of
+// transparent pixels.
+SDL_Surface* platform_prepare_picture(SDL_Surface* loaded, Uint32 key_rgb) {
+  if (loaded == nullptr) {
     return nullptr;
   }
-  return SDL_ConvertSurface(surface, surface->format, 0);
+  SDL_Surface* copy = SDL_ConvertSurface(loaded, loaded->format, 0);
+  platform_key_picture(copy, key_rgb);
+  return copy;
 }
 
-extern "C" int SDL_SetColorKey(SDL_Surface* surface, int flag, Uint32 key) {
-  if (surface == nullptr) {
-    return -1;
+void platform_key_picture(SDL_Surface* picture, Uint32 key_rgb) {
+  if (picture != nullptr) {
+    web_key_surface(picture, static_cast<int>((key_rgb >> 16) & 0xFF), static_cast<int>((key_rgb >> 8) & 0xFF),
+                    static_cast<int>(key_rgb & 0xFF));
   }
-  if ((flag & SDL_SRCCOLORKEY) != 0) {
-    Uint8 red = 0;
-    Uint8 green = 0;
-    Uint8 blue = 0;
-    SDL_GetRGB(key, surface->format, &red, &green, &blue);
-    web_key_surface(surface, red, green, blue);
-  }
-  return 0;
+}
+
+void platform_free_picture(SDL_Surface* picture) {
+  SDL_FreeSurface(picture);
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "shell/platform.h"
 #include "sound/audio.h"
 
 SDL_Surface* screen = nullptr;
@@ -65,7 +66,7 @@ bool init_system() {
   if (no_window_video()) {
     return false;
   }
-  screen = SDL_SetVideoMode(window_width, window_height, window_depth, 0);
+  screen = platform_set_display_mode(window_width, window_height, window_depth, false);
   if (screen == nullptr) {
     return false;
   }

@@ -24,6 +24,7 @@
 #include "harness.h"
 #include "maze/game_run.h"
 #include "maze/level.h"
+#include "maze/level_picture.h"
 #include "maze/probe.h"
 #include "screens/main_menu.h"
 #include "screens/mode_menu.h"
@@ -182,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Expected{"bcMenu.bmp", screen_w, screen_h},
                       Expected{"buttonsMenu.bmp", button_width, button_sheet_height},
                       Expected{"buttonsPresent.bmp", button_width, button_sheet_height},
-                      Expected{"blocks.bmp", block_frame_count * block_size, block_size},
+                      Expected{"blocks.bmp", block_frame_count * cell_size, cell_size},
                       Expected{"player.bmp", 28, 28}, Expected{"presentation.tga", screen_w, screen_h},
                       Expected{"lifes.bmp", lives_width, lives_frame_count * lives_height},
                       Expected{"sound.bmp", sound_icon_width, sound_icon_frame_count * sound_icon_height}),

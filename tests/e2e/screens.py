@@ -22,7 +22,7 @@ def sound_frame(i):
 
 
 def block_frame(i):
-    return (L.block_size * i, 0, L.block_size, L.block_size)
+    return (L.cell_size * i, 0, L.cell_size, L.cell_size)
 
 
 def lives_frame(i):

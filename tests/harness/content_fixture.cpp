@@ -51,9 +51,9 @@ void write_image(const harness::DataDir& data, const ImageFile& file) {
   } else if (slot == &buttonsPresent) {
     write_button_sheet(data, name, {present_a_up, present_a_down, present_b_up, present_b_down});
   } else if (slot == &blocks) {
-    data.write_bmp(name, block_frame_count * block_size, block_size, [](int x, int) {
+    data.write_bmp(name, block_frame_count * cell_size, cell_size, [](int x, int) {
       const std::uint32_t by_frame[block_frame_count] = {floor_colour, wall_colour, goal_colour};
-      return by_frame[x / block_size];
+      return by_frame[x / cell_size];
     });
   } else if (slot == &player) {
     data.write_bmp_filled(name, player_size, player_size, player_colour);

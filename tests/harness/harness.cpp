@@ -1,4 +1,4 @@
-// The scripted doubles behind the linker's --wrap, the listener of the recording sound backend, and the test helpers around them.
+// The listener of the recording sound backend, and the test helpers around the scripted platform.
 #include "harness.h"
 
 #include <gtest/gtest.h>
@@ -12,23 +12,14 @@
 #include <fstream>
 
 #include "maze/level.h"
+#include "maze/level_picture.h"
 #include "screens/main_menu.h"
 #include "screens/slide_show.h"
 #include "shell/assets.h"
 #include "shell/frame_loop.h"
 #include "shell/startup.h"
-#include "sound/recording.h"
+#include "sound/audio_recording.h"
 #include "test_files.h"
-
-extern "C" {
-int __real_SDL_PollEvent(SDL_Event* e);
-int __real_SDL_PeepEvents(SDL_Event* events, int count, SDL_eventaction action, Uint32 mask);
-int __real_SDL_Flip(SDL_Surface* s);
-void __real_SDL_Delay(Uint32 ms);
-void __real_SDL_WarpMouse(Uint16 x, Uint16 y);
-int __real_SDL_ShowCursor(int toggle);
-SDL_Surface* __real_SDL_SetVideoMode(int w, int h, int bpp, Uint32 flags);
-}
 
 namespace harness {
 
@@ -45,22 +36,6 @@ bool real_sound = false;
 
 namespace {
 
-// One entry of the script: an event, a poll with nothing pending, or a gap in time.
-struct Entry {
-  enum Kind { Event, Idle, Gap } kind;
-  SDL_Event event;
-};
-std::deque<Entry> script;
-
-// Drops the gaps at the head: the poll that reaches them is the moment they stand for.
-void pass_gaps() {
-  while (!script.empty() && script.front().kind == Entry::Gap) script.pop_front();
-}
-
-void record(Call::Kind kind, int x = 0, int y = 0, std::string file = {}) {
-  calls.push_back(Call{kind, presented, x, y, std::move(file)});
-}
-
 // Every sound call the game makes is recorded; with real_sound it reaches the real module too.
 bool hear_sound(sound_recording::Call call, const char* file) {
   switch (call) {
@@ -76,52 +51,10 @@ struct Listening {
   Listening() { sound_recording::listener = hear_sound; }
 } listening;
 
-Frame copy_frame(SDL_Surface* s) {
-  Frame f;
-  f.width = s->w;
-  f.height = s->h;
-  f.rgb.resize(static_cast<std::size_t>(s->w) * s->h);
-  SDL_LockSurface(s);
-  const int bpp = s->format->BytesPerPixel;
-  for (int y = 0; y < s->h; ++y) {
-    const Uint8* row = static_cast<const Uint8*>(s->pixels) + y * s->pitch;
-    for (int x = 0; x < s->w; ++x) {
-      Uint32 pixel = 0;
-      std::memcpy(&pixel, row + x * bpp, bpp);
-      Uint8 r, g, b;
-      SDL_GetRGB(pixel, s->format, &r, &g, &b);
-      f.rgb[static_cast<std::size_t>(y) * s->w + x] = (Uint32(r) << 16) | (Uint32(g) << 8) | b;
-    }
-  }
-  SDL_UnlockSurface(s);
-  return f;
-}
-
 }  // namespace
 
-void push(const SDL_Event& e) { script.push_back(Entry{Entry::Event, e}); }
-
-void idle(int count) {
-  for (int i = 0; i < count; ++i) script.push_back(Entry{Entry::Idle, SDL_Event{}});
-}
-
-void gap() { script.push_back(Entry{Entry::Gap, SDL_Event{}}); }
-
-void click(int x, int y) {
-  push(mouse_down(x, y));
-  push(mouse_up(x, y));
-}
-
-std::size_t steps_left() {
-  std::size_t left = 0;
-  for (const Entry& entry : script) {
-    if (entry.kind != Entry::Gap) ++left;
-  }
-  return left;
-}
-
 void reset() {
-  script.clear();
+  clear_script();
   calls.clear();
   frames.clear();
   keep_frames = true;
@@ -150,7 +83,7 @@ void reset_game_state() {
     slide_image = nullptr;
   }
   if (fullscreen) {
-    screen = __real_SDL_SetVideoMode(window_width, window_height, window_depth, 0);
+    screen = SDL_SetVideoMode(window_width, window_height, window_depth, 0);
     fullscreen = false;
   }
 }
@@ -167,8 +100,6 @@ void start_game_display() {
   }
   load_assets();
 }
-
-Frame snapshot(SDL_Surface* surface) { return copy_frame(surface); }
 
 std::string frame_difference(const Frame& got, const Frame& want) {
   char text[96];
@@ -322,74 +253,3 @@ void DataDir::write_tga_filled(const std::string& name, int width, int height, s
 }
 
 }  // namespace harness
-
-using harness::Call;
-
-extern "C" {
-
-int __wrap_SDL_PollEvent(SDL_Event* e) {
-  ++harness::polls;
-  harness::pass_gaps();
-  if (harness::script.empty()) throw harness::ScriptSpent{};
-  const harness::Entry entry = harness::script.front();
-  harness::script.pop_front();
-  if (entry.kind == harness::Entry::Idle) return 0;
-  ++harness::events_taken;
-  if (e != nullptr) *e = entry.event;
-  return 1;
-}
-
-// As SDL's own: peeks at or takes up to `count` events of the types in `mask`, in queue
-// order, from the events queued now. Nothing is pumped, so a spent script is an empty queue;
-// only the next poll unwinds the test. Adding events is not scripted and fails.
-int __wrap_SDL_PeepEvents(SDL_Event* events, int count, SDL_eventaction action, Uint32 mask) {
-  if (action == SDL_ADDEVENT) return -1;
-  int found = 0;
-  for (auto it = harness::script.begin(); it != harness::script.end() && found < count;) {
-    if (it->kind != harness::Entry::Event) break;
-    if ((SDL_EVENTMASK(it->event.type) & mask) == 0) {
-      ++it;
-      continue;
-    }
-    if (events != nullptr) events[found] = it->event;
-    ++found;
-    if (action == SDL_GETEVENT) {
-      ++harness::events_taken;
-      it = harness::script.erase(it);
-    } else {
-      ++it;
-    }
-  }
-  return found;
-}
-
-int __wrap_SDL_Flip(SDL_Surface* s) {
-  harness::record(Call::Flip);
-  if (harness::presented == harness::flip_fails_at) return -1;
-  if (harness::keep_frames && s != nullptr) harness::frames.push_back(harness::copy_frame(s));
-  ++harness::presented;
-  return 0;
-}
-
-void __wrap_SDL_Delay(Uint32 ms) { harness::record(Call::Delay, static_cast<int>(ms)); }
-
-void __wrap_SDL_WarpMouse(Uint16 x, Uint16 y) { harness::record(Call::Warp, x, y); }
-
-int __wrap_SDL_ShowCursor(int toggle) {
-  const int before = harness::cursor_visible ? SDL_ENABLE : SDL_DISABLE;
-  if (toggle == SDL_QUERY) return before;
-  harness::record(Call::ShowCursor, toggle);
-  harness::cursor_visible = toggle == SDL_ENABLE;
-  return before;
-}
-
-SDL_Surface* __wrap_SDL_SetVideoMode(int w, int h, int bpp, Uint32 flags) {
-  harness::record(Call::SetVideoMode, static_cast<int>(flags));
-  if (harness::video_mode_failures > 0) {
-    --harness::video_mode_failures;
-    return nullptr;
-  }
-  return __real_SDL_SetVideoMode(w, h, bpp, flags);
-}
-
-}  // extern "C"

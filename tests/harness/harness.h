@@ -1,9 +1,8 @@
 // Test harness: scripted SDL input frame by frame, recorded frames, warps, cursor and sounds.
 //
-// The test binaries are linked with --wrap for the few SDL calls that touch the outside
-// world (SDL_PollEvent, SDL_PeepEvents, SDL_Flip, SDL_Delay, SDL_WarpMouse, SDL_ShowCursor,
-// SDL_SetVideoMode), and with the recording sound backend (sound/recording.h) in place of the
-// mixer's, so the real screen loops run unchanged under SDL's dummy drivers while a test
+// The test binaries link the scripted platform backend (platform_scripted.cpp, behind
+// shell/platform.h) and the recording sound backend (sound/audio_recording.h) in place of the
+// desktop's, so the real screen loops run unchanged under SDL's dummy drivers while a test
 // decides what every poll returns and sees what every frame shows and every sound it starts.
 #pragma once
 
@@ -19,7 +18,7 @@
 
 namespace harness {
 
-// Thrown by the scripted SDL_PollEvent once the script is spent: it unwinds the screen loops
+// Thrown by the scripted event poll once the script is spent: it unwinds the screen loops
 // back to the test, which catches it with run_until_spent().
 struct ScriptSpent {};
 
@@ -27,8 +26,8 @@ struct ScriptSpent {};
 using Step = std::optional<SDL_Event>;
 
 // The script is SDL's event queue over time. Pushed events wait in it in order; a poll takes
-// the first, and SDL_PeepEvents sees the events queued now: those up to the next idle poll or
-// gap. So motion pushed back to back is one burst, which the game takes in one frame.
+// the first, and the motion merged behind it is taken from the events queued now: those up to
+// the next idle poll or gap. So motion pushed back to back is one burst, which the game takes in one frame.
 //
 // Appends to the script: an event, `count` polls with nothing pending, or a gap: the events
 // pushed after it arrive only after the next poll, so a frame never sees them behind the
@@ -39,6 +38,7 @@ void gap();
 // A press and a release at (x, y), on two polls.
 void click(int x, int y);
 std::size_t steps_left();   // events and idle polls not yet taken (gaps do not count)
+void clear_script();
 
 // Everything the harness saw, in order. `frame` is the number of presented frames before the call.
 struct Call {
@@ -48,6 +48,7 @@ struct Call {
   std::string file;   // Effect: file name
 };
 extern std::vector<Call> calls;
+void record(Call::Kind kind, int x = 0, int y = 0, std::string file = {});
 
 // A presented frame: a copy of the surface's pixels as 0xRRGGBB values.
 struct Frame {
@@ -59,11 +60,14 @@ extern std::vector<Frame> frames;
 extern bool keep_frames;          // false: frames are counted but not copied (long runs)
 extern int presented;             // frames presented since reset()
 extern int polls;                 // SDL_PollEvent calls since reset()
-extern int events_taken;          // events taken from the script, by a poll or SDL_PeepEvents
-extern bool cursor_visible;       // as the game last set it through SDL_ShowCursor
-extern int flip_fails_at;         // the presented-frame number whose SDL_Flip returns -1, or -1
-extern int video_mode_failures;   // the next this-many SDL_SetVideoMode calls return null
+extern int events_taken;          // events taken from the script, by a poll or merged behind one
+extern bool cursor_visible;       // as the game last set it
+extern int flip_fails_at;         // the presented-frame number whose present fails, or -1
+extern int video_mode_failures;   // the next this-many display mode changes are refused
 extern bool real_sound;           // also pass the sound calls on to the real sound module (the mixer)
+
+// The pictures the game holds: those prepared or keyed through the platform and not yet freed.
+int live_pictures();
 
 // Clears the script and every record, and the failure settings.
 void reset();

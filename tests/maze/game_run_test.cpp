@@ -9,6 +9,7 @@
 #include "harness.h"
 #include "maze/game_run.h"
 #include "maze/level.h"
+#include "maze/level_picture.h"
 #include "maze_fixtures.h"
 #include "screens/slide_show.h"
 

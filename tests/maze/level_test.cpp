@@ -11,6 +11,7 @@
 
 #include "harness.h"
 #include "maze/level.h"
+#include "maze/level_picture.h"
 #include "maze_fixtures.h"
 #include "shell/assets.h"
 #include "shell/startup.h"

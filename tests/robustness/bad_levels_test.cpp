@@ -11,6 +11,7 @@
 #include "harness.h"
 #include "maze/game_run.h"
 #include "maze/level.h"
+#include "maze/level_picture.h"
 #include "robust_fixture.h"
 #include "screens/slide_show.h"
 #include "shell/assets.h"

@@ -16,6 +16,7 @@
 
 #include "harness.h"
 #include "robust_fixture.h"
+#include "sound/mixer.h"
 #include "shell/startup.h"
 #include "sound/audio.h"
 #include "wav_file.h"
@@ -207,7 +208,7 @@ TEST_P(BadEffects, AreSilentAndTheGameGoesOn) {
         std::vector<std::string> failed = robust::play_whole_game(true);
         let_the_mixer_play();
         if (!sound_engine) failed.push_back("no sound device under the dummy driver");
-        if (robust::wav_decodes() != 0) failed.push_back("the mixer decoded the bad effect");
+        if (mixer_effect_decodes() != 0) failed.push_back("the mixer decoded the bad effect");
         end_child(failed);
       },
       ::testing::ExitedWithCode(0), "");
@@ -247,7 +248,7 @@ TEST_P(NoSoundDevice, TheGameRunsSilent) {
         Uint16 format = 0;
         int channels = 0;
         if (Mix_QuerySpec(&frequency, &format, &channels) != 0) failed.push_back("the mixer holds a device");
-        if (robust::wav_decodes() + robust::music_decodes() != 0) failed.push_back("sound files were decoded");
+        if (mixer_effect_decodes() + mixer_theme_starts() != 0) failed.push_back("sound files were decoded");
         end_child(failed);
       },
       ::testing::ExitedWithCode(0), "");
@@ -269,9 +270,9 @@ TEST(GoodSounds, AreEachDecodedOnceAndChangeNothing) {
         harness::start_game_display();
         std::vector<std::string> failed = robust::play_whole_game(true);
         let_the_mixer_play();
-        if (robust::wav_decodes() != 4) failed.push_back("effects decoded " + std::to_string(robust::wav_decodes()) + " times");
+        if (mixer_effect_decodes() != 4) failed.push_back("effects decoded " + std::to_string(mixer_effect_decodes()) + " times");
         const int theme_starts = static_cast<int>(harness::calls_of(harness::Call::Theme).size());
-        if (robust::music_decodes() != theme_starts) failed.push_back("theme decoded " + std::to_string(robust::music_decodes()) + " times");
+        if (mixer_theme_starts() != theme_starts) failed.push_back("theme decoded " + std::to_string(mixer_theme_starts()) + " times");
         end_child(failed);
       },
       ::testing::ExitedWithCode(0), "");

@@ -5,7 +5,9 @@
 #include "harness.h"
 #include "maze/game_run.h"
 #include "maze/level.h"
+#include "maze/level_picture.h"
 #include "robust_fixture.h"
+#include "sound/mixer.h"
 #include "screens/slide_show.h"
 #include "shell/assets.h"
 #include "sound/audio.h"
@@ -82,8 +84,8 @@ TEST_F(LongPlay, AThousandLevelsAndTwoHundredShowsLeaveNothingBehind) {
   // A first round warms up what is made once: the effects, SDL's and the mixer's own buffers.
   play_run(0);
   play_run(2);
-  const int surfaces_before = robust::live_surfaces();
-  const int decodes_before = robust::wav_decodes();
+  const int surfaces_before = harness::live_pictures();
+  const int decodes_before = mixer_effect_decodes();
   const std::size_t heap_before = heap_in_use();
 
   int loads = 0;
@@ -105,8 +107,8 @@ TEST_F(LongPlay, AThousandLevelsAndTwoHundredShowsLeaveNothingBehind) {
     ++shows;
   }
   EXPECT_GE(loads, 1000);
-  EXPECT_EQ(robust::live_surfaces(), surfaces_before) << "surfaces left alive";
-  EXPECT_EQ(robust::wav_decodes(), decodes_before) << "effects decoded again";
+  EXPECT_EQ(harness::live_pictures(), surfaces_before) << "pictures left alive";
+  EXPECT_EQ(mixer_effect_decodes(), decodes_before) << "effects decoded again";
   const std::size_t heap_after = heap_in_use();
   EXPECT_LT(heap_after, heap_before + 1024 * 1024) << "heap grew from " << heap_before << " to " << heap_after;
   EXPECT_GE(surfaces_before, 10) << "the count misses the game's own ten pictures";

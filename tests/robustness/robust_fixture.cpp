@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "maze/level.h"
+#include "maze/level_picture.h"
 #include "screens/main_menu.h"
 #include "screens/slide_show.h"
 #include "shell/assets.h"

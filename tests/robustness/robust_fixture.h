@@ -31,12 +31,6 @@ void write_sounds(const harness::DataDir& data);
 // The game's process-wide state and every harness record as at program start.
 void fresh_start();
 
-// Every surface alive in the process (the display's own included), counted by wrappers
-// around SDL's surface creation and release, and how often the mixer decoded a sound file.
-int live_surfaces();
-int wav_decodes();
-int music_decodes();
-
 // A whole game through the real title menu: the icon off and on, Play, Story, one opening
 // slide, level 1 with a crash and the goal, one ending slide, back to the title. Needs the
 // images, slide 1 of each show and one level (write_images, write_slides, write_levels)

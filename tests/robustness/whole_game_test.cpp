@@ -20,9 +20,9 @@ TEST(WholeGame, ThroughEveryScreenWithTheRealMixer) {
   robust::write_levels(data, 1);
   robust::write_sounds(data);
   harness::start_game_display();
-  const int surfaces_before = robust::live_surfaces();
+  const int surfaces_before = harness::live_pictures();
   for (const std::string& failure : robust::play_whole_game(true)) ADD_FAILURE() << failure;
-  EXPECT_EQ(robust::live_surfaces(), surfaces_before) << "surfaces left alive";
+  EXPECT_EQ(harness::live_pictures(), surfaces_before) << "pictures left alive";
   harness::reset_game_state();
 }
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "maze/level.h"
+#include "maze/level_picture.h"
 #include "screen_fixture.h"
 #include "screens/main_menu.h"
 #include "screens/slide_show.h"

@@ -127,7 +127,7 @@ TEST_F(Assets, FrameTablesHoldExactlyTheirValues) {
       {"sound_icon_frames", sound_icon_frames, sound_icon_frame_count,
        {{0, 0, sound_icon_width, sound_icon_height}, {0, sound_icon_height, sound_icon_width, sound_icon_height}}},
       {"block_frames", block_frames, block_frame_count,
-       {{0, 0, block_size, block_size}, {block_size, 0, block_size, block_size}, {2 * block_size, 0, block_size, block_size}}},
+       {{0, 0, cell_size, cell_size}, {cell_size, 0, cell_size, cell_size}, {2 * cell_size, 0, cell_size, cell_size}}},
       {"lives_frames", lives_frames, lives_frame_count,
        {{0, 0, lives_width, lives_height},
         {0, lives_height, lives_width, lives_height},

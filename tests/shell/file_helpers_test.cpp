@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "common/numbered_name.h"
 #include "common/regular_file.h"
 #include "harness.h"
 #include "shell/assets.h"

@@ -18,8 +18,6 @@
 #include "shell/startup.h"
 #include "sound/audio.h"
 
-// The test binaries take SDL_Delay over; this is SDL's own.
-extern "C" void __real_SDL_Delay(Uint32 ms);
 
 namespace {
 
@@ -166,7 +164,7 @@ TEST(StartUpDeathTest, KeepsOnlyTheThreadsOfVideoAndSoundAndDelaysStillWait) {
         constexpr Uint32 delay_ms = 40;
         const auto wall_before = std::chrono::steady_clock::now();
         const Uint32 ticks_before = SDL_GetTicks();
-        __real_SDL_Delay(delay_ms);
+        SDL_Delay(delay_ms);
         const Uint32 ticks = SDL_GetTicks() - ticks_before;
         const auto wall = std::chrono::steady_clock::now() - wall_before;
         EXPECT_GE(wall, std::chrono::milliseconds(delay_ms)) << "SDL_Delay sleeps";

@@ -23,6 +23,7 @@
 #include "disk_audio.h"
 #include "harness.h"
 #include "sound/audio.h"
+#include "sound/mixer.h"
 #include "wav_file.h"
 
 namespace {
@@ -244,7 +245,7 @@ void hear_every_format_on(const Device& d) {
   output_file = data.root + "/mixed.raw";
   disk_audio::use(output_file, disk_write_delay_ms);
   ASSERT_EQ(SDL_Init(SDL_INIT_AUDIO), 0) << SDL_GetError();
-  open_sound_device(d.rate, d.channels);
+  mixer_open_device(d.rate, d.channels);
   ASSERT_TRUE(sound_engine);
   int rate = 0, channels = 0;
   Uint16 format = 0;

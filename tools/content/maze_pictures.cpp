@@ -32,10 +32,10 @@ constexpr int notice_outline = 2;
 constexpr int band_h = 18, band_pad = 12;
 
 Canvas make_blocks() {
-  Canvas c(3 * block_size, block_size, palette::night, false);
+  Canvas c(3 * cell_size, cell_size, palette::night, false);
   draw_block(c, 0, 0, Block::Floor);
-  draw_block(c, block_size, 0, Block::Wall);
-  draw_block(c, 2 * block_size, 0, Block::Goal);
+  draw_block(c, cell_size, 0, Block::Wall);
+  draw_block(c, 2 * cell_size, 0, Block::Goal);
   return c;
 }
 

@@ -41,7 +41,7 @@ void draw_maze(Canvas& c, const std::vector<std::string>& rows, int x0, int y0) 
     for (std::size_t col = 0; col < rows[r].size(); ++col) {
       char ch = rows[r][col];
       Block b = ch == 'x' ? Block::Wall : (ch == 'b' ? Block::Goal : Block::Floor);
-      draw_block(c, x0 + static_cast<int>(col) * block_size, y0 + static_cast<int>(r) * block_size, b);
+      draw_block(c, x0 + static_cast<int>(col) * cell_size, y0 + static_cast<int>(r) * cell_size, b);
     }
   }
 }

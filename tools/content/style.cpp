@@ -9,11 +9,11 @@ namespace {
 
 void draw_floor(Canvas& c, int x, int y) {
   Random noise(11);
-  for (int j = 0; j < block_size; ++j) {
-    for (int i = 0; i < block_size; ++i) {
+  for (int j = 0; j < cell_size; ++j) {
+    for (int i = 0; i < cell_size; ++i) {
       Colour p = scale(palette::floor, 1.0f + noise.range(-0.04f, 0.04f));
       if (j == 0 || i == 0) p = mix(p, palette::indigo_light, 0.35f);          // faint tile edge
-      if (j == block_size - 1 || i == block_size - 1) p = mix(p, palette::night, 0.45f);
+      if (j == cell_size - 1 || i == cell_size - 1) p = mix(p, palette::night, 0.45f);
       c.set(x + i, y + j, p);
     }
   }
@@ -22,8 +22,8 @@ void draw_floor(Canvas& c, int x, int y) {
 void draw_wall(Canvas& c, int x, int y) {
   Random noise(23);
   const int bevel = 3;
-  for (int j = 0; j < block_size; ++j) {
-    for (int i = 0; i < block_size; ++i) {
+  for (int j = 0; j < cell_size; ++j) {
+    for (int i = 0; i < cell_size; ++i) {
       Colour p = scale(palette::stone, 1.0f + noise.range(-0.07f, 0.07f));
       // Mortar between the bricks: one course above, one below, joints staggered.
       bool mortar = j == 19 || (j < 19 && i == 20) || (j > 19 && (i == 9 || i == 30));
@@ -33,8 +33,8 @@ void draw_wall(Canvas& c, int x, int y) {
       // A raised block: light from the top left, shadow at the bottom right.
       if (j < bevel) p = mix(p, palette::stone_light, 0.9f - 0.25f * j);
       else if (i < bevel) p = mix(p, palette::stone_light, 0.6f - 0.18f * i);
-      if (j >= block_size - bevel) p = mix(p, palette::stone_dark, 0.55f + 0.15f * (j - (block_size - bevel)));
-      else if (i >= block_size - bevel) p = mix(p, palette::stone_dark, 0.45f + 0.15f * (i - (block_size - bevel)));
+      if (j >= cell_size - bevel) p = mix(p, palette::stone_dark, 0.55f + 0.15f * (j - (cell_size - bevel)));
+      else if (i >= cell_size - bevel) p = mix(p, palette::stone_dark, 0.45f + 0.15f * (i - (cell_size - bevel)));
       c.set(x + i, y + j, p);
     }
   }

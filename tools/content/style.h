@@ -32,7 +32,7 @@ constexpr Colour warning = rgb(236, 96, 64);
 // The band at the bottom of the mode menu and the slides that carries their buttons.
 constexpr int footer_top = 420;
 
-enum class Block { Floor = 0, Wall = 1, Goal = 2 };   // in block_size steps along the sheet
+enum class Block { Floor = 0, Wall = 1, Goal = 2 };   // in cell_size steps along the sheet
 
 // Draws one 40 × 40 maze block with its top-left corner at (x, y).
 void draw_block(Canvas& canvas, int x, int y, Block block);

@@ -1,11 +1,11 @@
-// The doubles that let a benchmark drive the real screen loops frame by frame, without the sleep.
+// The benchmarks' platform backend (platform_bench.cpp), which drives the real screen loops frame by frame, without the sleep.
 //
-// orvandel_bench is linked with --wrap for the same SDL calls as the test harness. SDL_Flip ends
-// one timed frame (it asks the benchmark's State whether to go on, and unwinds the screen
-// loop with FramesDone when it says no), SDL_Delay and the pointer and cursor calls do
-// nothing, and SDL_PollEvent hands out whatever the benchmark's script says. The sounds stay
-// silent, as the mixer thread would only add noise to the timings: the bench links the
-// recording sound backend with no listener, the null sound driver.
+// Presenting ends one timed frame (it asks the benchmark's State whether to go on, and unwinds
+// the screen loop with FramesDone when it says no), the sleep and the pointer and cursor calls
+// do nothing, and the event poll hands out whatever the benchmark's script says. Pictures and
+// display modes are SDL's own. The sounds stay silent, as the mixer thread would only add noise
+// to the timings: the bench links the recording sound backend with no listener, the null sound
+// driver.
 #pragma once
 
 #include <SDL.h>
@@ -17,7 +17,7 @@
 
 namespace bench {
 
-// Thrown out of the wrapped SDL_Flip once the benchmark has its iterations.
+// Thrown out of the present once the benchmark has its iterations.
 struct FramesDone {};
 
 // The next poll's event: return true with the event filled in, or false for "nothing pending".

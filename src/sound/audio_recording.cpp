@@ -1,13 +1,8 @@
 // The recording sound backend: the game's three sound calls go to a listener and, when it asks, to the mixer.
-#include "sound/recording.h"
+#include "sound/audio_recording.h"
 
 #include "sound/audio.h"
-
-// The real module's calls, renamed where this backend's build compiles it (CMakeLists.txt:
-// orvandel_sound_recording), so that both can be linked into one program.
-void mixer_play_theme();
-void mixer_play_effect(const char* file);
-void mixer_stop_theme();
+#include "sound/mixer.h"
 
 namespace sound_recording {
 
@@ -22,6 +17,8 @@ bool heard(sound_recording::Call call, const char* file = nullptr) {
 }
 
 }  // namespace
+
+void create_sound_engine() { mixer_open_device(mixer_frequency, mixer_channels); }
 
 void play_theme() {
   if (heard(sound_recording::Call::Theme)) {

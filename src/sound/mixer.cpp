@@ -1,6 +1,6 @@
-// The sound engine: effects on SDL_mixer, checked (and resampled) before it decodes them; the
+// The desktop's sound engine: effects on SDL_mixer, checked (and resampled) before it decodes them; the
 // theme decoded by libmpg123, resampled by libsyn123 and streamed through the mixer's music hook.
-#include "sound/audio.h"
+#include "sound/mixer.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "common/regular_file.h"
+#include "sound/audio.h"
 #include "sound/resample.h"
 #include "sound/wav_check.h"
 
@@ -24,8 +25,6 @@ bool sound_engine = false;
 
 namespace {
 
-constexpr int mixer_frequency = 44100;
-constexpr int mixer_channels = 2;        // stereo output
 constexpr int mixer_chunk_bytes = 1024;  // about 23 ms of latency
 constexpr int effect_voices = 16;        // effects that may sound at once
 constexpr int play_once = 0;
@@ -42,6 +41,9 @@ struct Effect {
 constexpr int effect_capacity = 16;
 Effect effects[effect_capacity];
 int effect_count = 0;
+
+int effect_decodes = 0;   // the mixer's decodes of an effect, and the theme's starts, since start-up
+int theme_starts = 0;
 
 // The device's format as the mixer opened it.
 bool device_format(int& rate, Uint16& format, int& channels) {
@@ -88,7 +90,9 @@ Mix_Chunk* load_effect(const char* file) {
   const std::vector<unsigned char>& wav = same_rate ? bytes : resampled;
   if (wav.empty()) return nullptr;
   SDL_RWops* source = SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size()));
-  return source != nullptr ? Mix_LoadWAV_RW(source, 1) : nullptr;
+  if (source == nullptr) return nullptr;
+  ++effect_decodes;
+  return Mix_LoadWAV_RW(source, 1);
 }
 
 Mix_Chunk* find_effect(const char* file) {
@@ -152,6 +156,7 @@ Theme* open_theme() {
   if (!device_format(rate, format, channels) || channels < 1 || channels > 2 || !writable_format(format)) return nullptr;
   const int fd = open_regular(theme_file);
   if (fd < 0) return nullptr;
+  ++theme_starts;
   Theme* theme = new Theme;
   theme->fd = fd;
   theme->device_rate = rate;
@@ -283,9 +288,7 @@ void close_sound_device_at_exit() { Mix_CloseAudio(); }
 
 }  // namespace
 
-void create_sound_engine() { open_sound_device(mixer_frequency, mixer_channels); }
-
-void open_sound_device(int frequency, int channels) {
+void mixer_open_device(int frequency, int channels) {
   if (sound_engine || Mix_OpenAudio(frequency, MIX_DEFAULT_FORMAT, channels, mixer_chunk_bytes) == -1) {
     return;   // no device: the game runs silent
   }
@@ -296,7 +299,7 @@ void open_sound_device(int frequency, int channels) {
   sound_engine = true;
 }
 
-void play_theme() {
+void mixer_play_theme() {
   if (!sound_engine) {
     return;
   }
@@ -305,7 +308,7 @@ void play_theme() {
   replace_theme(open_theme());
 }
 
-void play_effect(const char* file) {
+void mixer_play_effect(const char* file) {
   if (!sound_engine) {
     return;
   }
@@ -315,21 +318,21 @@ void play_effect(const char* file) {
   }
 }
 
-void stop_theme() {
+void mixer_stop_theme() {
   if (!sound_engine) {
     return;
   }
   replace_theme(nullptr);
 }
 
-void mix_theme(Uint8* stream, int length) {
+void mixer_mix_theme(Uint8* stream, int length) {
   if (!sound_engine) return;
   SDL_LockAudio();
   mix_theme_locked(stream, length);
   SDL_UnlockAudio();
 }
 
-void forget_effects() {
+void mixer_forget_effects() {
   if (!sound_engine) return;
   Mix_HaltChannel(all_voices);
   for (int i = 0; i < effect_count; ++i) {
@@ -338,3 +341,6 @@ void forget_effects() {
   }
   effect_count = 0;
 }
+
+int mixer_effect_decodes() { return effect_decodes; }
+int mixer_theme_starts() { return theme_starts; }
