@@ -81,12 +81,12 @@ Mix_Chunk* Mix_LoadWAV_RW(SDL_RWops* source, int free_source) {
   return load(source, free_source);
 }
 
-// The theme's decoder opens its file by descriptor: one count per start of the theme.
-int mpg123_open_fd(mpg123_handle* decoder, int fd) {
-  using Fn = int (*)(mpg123_handle*, int);
-  static const Fn open_fd = real<Fn>("mpg123_open_fd");
+// Each start of the theme makes one decoder for the file: one count per start.
+mpg123_handle* mpg123_new(const char* decoder, int* error) {
+  using Fn = mpg123_handle* (*)(const char*, int*);
+  static const Fn make = real<Fn>("mpg123_new");
   ++musics;
-  return open_fd(decoder, fd);
+  return make(decoder, error);
 }
 
 }  // extern "C"
