@@ -1,10 +1,10 @@
 // A theme behind huge ID3v2 tags: the title comes and the sound icon answers at once, and the tags are never read or held.
 //
-// The game's own theme is played three times in one child process through the real title
-// menu and the real mixer: as it is shipped, then behind one and behind sixteen ID3v2 tags of
+// The game's own theme is played through the real title menu and the real mixer, in a child
+// process for each file: as it is shipped, then behind one and behind sixteen ID3v2 tags of
 // 255 MB each (sparse files of 268 MB and 4.3 GB that take no room on the disk). What the
-// process read (its read calls' bytes, /proc/self/io) and its peak memory are measured
-// after each: a decoder that reads the tags in reads gigabytes and holds 255 MB.
+// process read (its read calls' bytes, /proc/self/io) and its peak memory are measured: a
+// decoder that reads the tags in reads gigabytes and holds 255 MB.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -64,8 +64,12 @@ long peak_memory_kb() {
 }
 
 // Data/theme.mp3 as `tags` stacked ID3v2.4 tags of tag_bytes each, then the theme: only the
-// headers and the theme are written, the tags' bodies are holes.
+// headers and the theme are written, the tags' bodies are holes. No tags: the theme alone.
 void write_tagged_theme(const harness::DataDir& data, const std::string& theme, int tags) {
+  if (tags == 0) {
+    data.write("theme.mp3", theme);
+    return;
+  }
   const std::string path = data.path("theme.mp3");
   const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   ASSERT_GE(fd, 0) << path;
@@ -136,31 +140,53 @@ Measure play_title(const char* what) {
   return m;
 }
 
+// Where the child that played the theme behind `tags` tags leaves its measures for the test
+// process `test_pid` (the child's parent).
+std::string measures_file(pid_t test_pid, int tags) {
+  return "/tmp/orvandel-huge-tags-" + std::to_string(test_pid) + "-" + std::to_string(tags);
+}
+
 TEST(HugeTags, NeitherHoldTheTitleBackNorAreRead) {
-  EXPECT_EXIT(
-      {
-        harness::DataDir data;
-        robust::write_images(data);
-        const std::string theme = read_all(ORVANDEL_BINARY_DIR "/Data/theme.mp3");
-        if (theme.empty()) ADD_FAILURE() << "no generated theme";
-        harness::start_game_display();
-        if (!sound_engine) ADD_FAILURE() << "no sound device under the dummy driver";
-        data.write("theme.mp3", theme);
-        const Measure shipped = play_title("the shipped theme");
-        for (int tags : {1, 16}) {
+  const int tag_counts[] = {0, 1, 16};
+  for (int tags : tag_counts) {
+    const std::string what = tags == 0 ? "the shipped theme" : std::to_string(tags) + " tags of 255 MB";
+    EXPECT_EXIT(
+        {
+          harness::DataDir data;
+          robust::write_images(data);
+          const std::string theme = read_all(ORVANDEL_BINARY_DIR "/Data/theme.mp3");
+          if (theme.empty()) ADD_FAILURE() << "no generated theme";
           write_tagged_theme(data, theme, tags);
-          const std::string what = std::to_string(tags) + " tags of 255 MB";
+          harness::start_game_display();
+          if (!sound_engine) ADD_FAILURE() << "no sound device under the dummy driver";
           const Measure m = play_title(what.c_str());
-          EXPECT_LE(m.title_read, title_run_read_limit) << what << ": the title run read " << m.title_read << " bytes";
-          EXPECT_LE(m.mixing_read, shipped.mixing_read + mixing_read_slack)
-              << what << ": mixing read " << m.mixing_read << " bytes, " << shipped.mixing_read << " without tags";
-          EXPECT_LE(m.peak_kb, shipped.peak_kb * (1 + memory_slack))
-              << what << ": peak memory " << m.peak_kb << " kB, " << shipped.peak_kb << " kB without tags";
-        }
-        harness::reset_game_state();
-        harness::end_child(0);
-      },
-      ::testing::ExitedWithCode(0), "");
+          std::ofstream(measures_file(getppid(), tags)) << m.title_read << " " << m.mixing_read << " " << m.peak_kb;
+          harness::reset_game_state();
+          harness::end_child(0);
+        },
+        ::testing::ExitedWithCode(0), "")
+        << what;
+  }
+  // Read after the last child: a death test's child runs the test's statements up to its own.
+  std::vector<Measure> measured;
+  for (int tags : tag_counts) {
+    Measure m;
+    const std::string file = measures_file(getpid(), tags);
+    std::ifstream in(file);
+    if (!(in >> m.title_read >> m.mixing_read >> m.peak_kb)) ADD_FAILURE() << tags << " tags: no measures";
+    std::remove(file.c_str());
+    measured.push_back(m);
+  }
+  const Measure& shipped = measured[0];
+  for (std::size_t i = 1; i < measured.size(); ++i) {
+    const Measure& m = measured[i];
+    const std::string what = std::to_string(tag_counts[i]) + " tags";
+    EXPECT_LE(m.title_read, title_run_read_limit) << what << ": the title run read " << m.title_read << " bytes";
+    EXPECT_LE(m.mixing_read, shipped.mixing_read + mixing_read_slack)
+        << what << ": mixing read " << m.mixing_read << " bytes, " << shipped.mixing_read << " without tags";
+    EXPECT_LE(m.peak_kb, shipped.peak_kb * (1 + memory_slack))
+        << what << ": peak memory " << m.peak_kb << " kB, " << shipped.peak_kb << " kB without tags";
+  }
 }
 
 }  // namespace
