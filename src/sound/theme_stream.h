@@ -1,4 +1,4 @@
-// The theme's samples: an MP3 file decoded by libmpg123, resampled by libsyn123 for the device and looped, in bounded work a call.
+// The theme's samples: an MP3 file decoded, resampled for the device and looped, in bounded work a call.
 #pragma once
 
 #include <cstddef>

@@ -48,8 +48,8 @@ std::string read_all(const std::string& path) {
   return s.str();
 }
 
-// A tone of `hz` as an MP3 file at `lame_rate` kHz (lame's --resample), mono.
-std::string tone_mp3(const std::string& folder, const char* lame_rate, double hz) {
+// A tone of `hz` as an MP3 file at `lame_rate` kHz (lame's --resample), mono or stereo.
+std::string tone_mp3(const std::string& folder, const char* lame_rate, double hz, bool stereo = false) {
   std::string data;
   constexpr int source_rate = 44100;
   const int frames = static_cast<int>(tone_seconds * source_rate);
@@ -59,8 +59,8 @@ std::string tone_mp3(const std::string& folder, const char* lame_rate, double hz
   }
   const std::string wav_path = folder + "/tone.wav", mp3_path = folder + "/tone.mp3";
   std::ofstream(wav_path, std::ios::binary) << wav::file(wav::pcm(source_rate, 1, 16), data);
-  const std::string command = std::string("'") + ORVANDEL_LAME + "' --quiet -m m -b 64 --resample " + lame_rate +
-                              " '" + wav_path + "' '" + mp3_path + "'";
+  const std::string command = std::string("'") + ORVANDEL_LAME + "' --quiet " + (stereo ? "-m s" : "-m m") +
+                              " -b 64 --resample " + lame_rate + " '" + wav_path + "' '" + mp3_path + "'";
   EXPECT_EQ(std::system(command.c_str()), 0) << command;
   return read_all(mp3_path);
 }
@@ -79,11 +79,11 @@ std::string junk(std::size_t length) {
 }
 
 // The tones, made once in the parent process and read by every child: the first tone at
-// 44.1 and 22.05 kHz, the second at both.
+// 44.1 and 22.05 kHz, the second at both and in stereo.
 struct Tones {
   std::string folder;
   pid_t owner;
-  std::string at_44k, at_22k, second_at_44k, second_at_22k;
+  std::string at_44k, at_22k, second_at_44k, second_at_22k, second_in_stereo;
   Tones() : owner(getpid()) {
     char pattern[] = "/tmp/orvandel-theme-loop-XXXXXX";
     folder = mkdtemp(pattern) != nullptr ? pattern : "";
@@ -91,6 +91,7 @@ struct Tones {
     at_22k = tone_mp3(folder, "22.05", first_hz);
     second_at_44k = tone_mp3(folder, "44.1", second_hz);
     second_at_22k = tone_mp3(folder, "22.05", second_hz);
+    second_in_stereo = tone_mp3(folder, "44.1", second_hz, true);
   }
   ~Tones() {
     if (getpid() == owner && !folder.empty()) std::filesystem::remove_all(folder);
@@ -119,6 +120,9 @@ const LoopCase loop_cases[] = {
     {"Junk1KBetween", [] { return tones().at_44k + junk(1 * kilobyte) + tones().second_at_44k; }, true},
     {"Junk2KBetween", [] { return tones().at_44k + junk(2 * kilobyte) + tones().second_at_44k; }, true},
     {"Junk64KBetween", [] { return tones().at_44k + junk(64 * kilobyte) + tones().second_at_44k; }, true},
+    // Junk longer than the decoder searches through: the theme starts again at it.
+    {"Junk256KBetween", [] { return tones().at_44k + junk(256 * kilobyte) + tones().second_at_44k; }, false},
+    {"MonoThenStereo", [] { return tones().at_44k + tones().second_in_stereo; }, true},
     {"From44kTo22k", [] { return tones().at_44k + tones().second_at_22k; }, true},
     {"From22kTo44k", [] { return tones().at_22k + tones().second_at_44k; }, true},
     {"CutFinalFrame", [] { return tones().at_44k.substr(0, tones().at_44k.size() - 100); }, false},
