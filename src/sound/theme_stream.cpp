@@ -15,11 +15,9 @@
 
 namespace {
 
-constexpr std::size_t decode_block_frames = 1152;     // one MPEG frame's samples
-constexpr std::size_t most_channels = 2;
 constexpr std::size_t read_block_bytes = 16 * 1024;   // the reader's buffer
-// Decoder calls one read may make: enough for any frame size at any rate, and for a restart,
-// and a bound for a stream whose calls give nothing.
+// Decoder calls one read may make, each decoding at most one MPEG frame: enough for any rate's
+// frames, a new format and a restart, and a bound on the decoding of frames that give nothing.
 constexpr int decoder_calls_per_read = 32;
 // A block loaded from the file costs as much work as this many reader calls: about what the
 // copy costs against a call of the decoder's byte-by-byte search through junk.
@@ -48,7 +46,6 @@ struct ThemeStream {
   long work_left = 0;                    // reader calls and file bytes the decoder may still use
   bool starved = false;                  // the decoder asked for more work than was left
 
-  std::vector<float> decoded = std::vector<float>(decode_block_frames * most_channels);   // one block from the decoder
   std::vector<float> ready;              // resampled, waiting to be read
   std::size_t ready_from = 0;            // frames of `ready` already read
   bool sounded = false;                  // the round that plays gave at least one sample
@@ -154,29 +151,33 @@ bool follow_format(ThemeStream& s) {
 }
 
 // Adds `frames` decoded frames to those ready, resampled to the device's rate.
-void add_decoded(ThemeStream& s, std::size_t frames) {
+void add_decoded(ThemeStream& s, float* decoded, std::size_t frames) {
   if (s.ready_from > 0) {
     s.ready.erase(s.ready.begin(), s.ready.begin() + static_cast<std::ptrdiff_t>(s.ready_from * s.channels));
     s.ready_from = 0;
   }
   if (s.file_rate == s.device_rate) {
-    s.ready.insert(s.ready.end(), s.decoded.begin(), s.decoded.begin() + static_cast<std::ptrdiff_t>(frames * s.channels));
+    s.ready.insert(s.ready.end(), decoded, decoded + frames * s.channels);
     return;
   }
   const std::size_t at = s.ready.size();
   s.ready.resize(at + (static_cast<std::size_t>(syn123_resample_count(s.file_rate, s.device_rate, frames)) + 1) * s.channels);
-  const std::size_t made = syn123_resample(s.resampler, s.ready.data() + at, s.decoded.data(), frames);
+  const std::size_t made = syn123_resample(s.resampler, s.ready.data() + at, decoded, frames);
   s.ready.resize(at + made * s.channels);
 }
 
-// One call of the decoder: samples added to those ready, or the round's end.
+// One call of the decoder, which decodes at most one MPEG frame (its samples added to those
+// ready), or finds the round's end. A frame the gapless cut leaves empty still counts as a call.
 void decode_step(ThemeStream& s) {
-  std::size_t got = 0;
-  const int result = mpg123_read(s.decoder, s.decoded.data(), s.decoded.size() * sizeof(float), &got);
-  const std::size_t frames = got / sizeof(float) / s.channels;
-  if (frames > 0 && s.file_rate > 0) {
+  off_t frame_number = 0;
+  unsigned char* audio = nullptr;
+  std::size_t bytes = 0;
+  const int result = mpg123_decode_frame(s.decoder, &frame_number, &audio, &bytes);
+  const std::size_t frames = bytes / sizeof(float) / s.channels;
+  if (result == MPG123_OK && audio != nullptr && frames > 0 && s.file_rate > 0) {
     s.sounded = true;
-    add_decoded(s, frames);
+    // The decoder's own buffer, allocated for its float output and valid until its next call.
+    add_decoded(s, reinterpret_cast<float*>(audio), frames);
   }
   if (result == MPG123_NEW_FORMAT) {
     if (!follow_format(s)) end_round(s);
