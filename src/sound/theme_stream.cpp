@@ -143,6 +143,7 @@ bool follow_format(ThemeStream& s) {
     if (s.resampler == nullptr) s.resampler = syn123_new(s.device_rate, s.channels, MPG123_ENC_FLOAT_32, 0, nullptr);
     // On a change of rates alone the resampler keeps its history: a rate switch stays smooth.
     if (s.resampler == nullptr || syn123_setup_resample(s.resampler, rate, s.device_rate, s.channels, 0, 0) != 0) {
+      s.file_rate = 0;   // the resampler is set up anew for the next format
       return false;
     }
   }
