@@ -40,6 +40,10 @@ void platform_warp_pointer(int, int) { ++bench::warps; }
 
 void platform_show_cursor(bool) {}
 
+SDL_Surface* platform_decode_picture(const unsigned char* bytes, std::size_t size, const char* file_name) {
+  return sdl_decode_picture(bytes, size, file_name);
+}
+
 SDL_Surface* platform_prepare_picture(SDL_Surface* loaded, Uint32 key_rgb) { return sdl_prepare_picture(loaded, key_rgb); }
 
 void platform_key_picture(SDL_Surface* picture, Uint32 key_rgb) { sdl_key_picture(picture, key_rgb); }

@@ -9,6 +9,8 @@
 
 #include <SDL.h>
 
+#include <cstddef>
+
 // Events. Takes the event at the head of the queue into `into`; false, with nothing taken,
 // when none is pending.
 bool platform_take_event(SDL_Event& into);
@@ -38,7 +40,12 @@ bool platform_present(SDL_Surface* display);
 void platform_warp_pointer(int x, int y);
 void platform_show_cursor(bool shown);
 
-// Pictures. A copy of a loaded picture in the display's format, keyed on exactly `key_rgb`
+// Pictures. Decodes the `size` bytes of a picture file (BMP or TGA) into a new picture, telling
+// the formats apart as the image library does when it opens the file by name: TGA, which has no
+// signature, only for a `file_name` ending in ".tga". Null when they do not decode. The bytes
+// stay the caller's; the picture is the caller's, freed with SDL_FreeSurface.
+SDL_Surface* platform_decode_picture(const unsigned char* bytes, std::size_t size, const char* file_name);
+// A copy of a loaded picture in the display's format, keyed on exactly `key_rgb`
 // (0xRRGGBB) with run-length acceleration; null when it cannot be made. `loaded` stays the
 // caller's. Needs an open display.
 SDL_Surface* platform_prepare_picture(SDL_Surface* loaded, Uint32 key_rgb);

@@ -35,6 +35,10 @@ void platform_show_cursor(bool shown) {
   SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
 }
 
+SDL_Surface* platform_decode_picture(const unsigned char* bytes, std::size_t size, const char* file_name) {
+  return sdl_decode_picture(bytes, size, file_name);
+}
+
 SDL_Surface* platform_prepare_picture(SDL_Surface* loaded, Uint32 key_rgb) {
   return sdl_prepare_picture(loaded, key_rgb);
 }

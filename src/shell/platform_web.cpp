@@ -2,6 +2,7 @@
 // the game that a page does differently: the sleep yields to the browser, the game run steers
 // a virtual pointer under Pointer Lock, full screen goes through the Fullscreen API, and the
 // colour key that the canvas SDL lacks is made with transparent pixels.
+#include <SDL_image.h>
 #include <emscripten.h>
 
 #include "shell/platform.h"
@@ -209,6 +210,11 @@ void platform_show_cursor(bool shown) {
 // emscripten's canvas SDL keeps every surface in the display's format already (RGBA
 // canvases), so preparing a picture is a copy; and it has no colour key, so the key is made of
 // transparent pixels.
+// stb_image tells BMP from TGA by their bytes.
+SDL_Surface* platform_decode_picture(const unsigned char* bytes, std::size_t size, const char*) {
+  return IMG_Load_RW(SDL_RWFromConstMem(bytes, static_cast<int>(size)), 1);
+}
+
 SDL_Surface* platform_prepare_picture(SDL_Surface* loaded, Uint32 key_rgb) {
   if (loaded == nullptr) {
     return nullptr;

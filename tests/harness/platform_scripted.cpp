@@ -140,6 +140,10 @@ void platform_show_cursor(bool shown) {
   harness::cursor_visible = shown;
 }
 
+SDL_Surface* platform_decode_picture(const unsigned char* bytes, std::size_t size, const char* file_name) {
+  return sdl_decode_picture(bytes, size, file_name);
+}
+
 SDL_Surface* platform_prepare_picture(SDL_Surface* loaded, Uint32 key_rgb) {
   SDL_Surface* prepared = sdl_prepare_picture(loaded, key_rgb);
   if (prepared != nullptr) harness::pictures().insert(prepared);
