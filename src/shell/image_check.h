@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 // The largest picture accepted on either axis; the game's own are at most 640 × 480. A few
 // header bytes can claim a picture of gigabytes, which the image library would allocate and
@@ -18,3 +19,15 @@ constexpr std::int64_t max_image_side = 4096;
 // whole file also keeps the library from reading past a short file's end into values it
 // never set.
 bool image_header_fits(const char* path);
+
+// The largest picture file read: a picture of max_image_side on each axis takes at most five
+// bytes a pixel (a run-length TGA of single 32-bit pixels), with room for headers and a colour map.
+constexpr std::uint64_t max_image_file_bytes = 6 * max_image_side * max_image_side;
+
+// Reads a picture file for the image library, from one open: its header is checked as
+// image_header_fits says, and only a file that passes is read on, whole, into `bytes`, where
+// the rest of the check (a run-length TGA's packets) is made. The bytes checked are the bytes
+// decoded, so a file replaced or rewritten meanwhile is never read in part. False, with
+// `bytes` empty, for a refused file, one larger than max_image_file_bytes, or one cut short
+// while it is read.
+bool read_checked_image(const char* path, std::vector<unsigned char>& bytes);
