@@ -22,6 +22,18 @@ bool platform_take_event(SDL_Event& into);
 // frame anyway: there nothing is merged.
 bool platform_take_queued_motion(SDL_Event& into);
 
+// Whether the window system has asked the game to close (SDL_QUIT) since start-up. A request
+// counts from the moment it reaches the media library, ahead of the events queued before it,
+// and also when a full queue drops its event: SDL 1.2's queue holds 128 events and drops what
+// comes on top. False where the queue cannot drop one (the browser's): there the request is
+// an event like any other.
+bool platform_quit_requested();
+
+// How many events wait in the queue now, without fetching new ones, for a queue that holds a
+// limited number and drops the events that come on top (SDL 1.2's 128); 0 for a queue
+// without a limit.
+int platform_queued_events();
+
 // The display. Sets a width × height × depth mode, in a window or full screen; null when the
 // mode is refused, and then the previous display surface is no longer valid on every platform
 // but the browser.

@@ -162,6 +162,15 @@ bool platform_take_queued_motion(SDL_Event&) {
   return false;   // one event a frame, as the page delivers its motion once an animation frame
 }
 
+// The page's queue has no limit: a close comes as an event.
+bool platform_quit_requested() {
+  return false;
+}
+
+int platform_queued_events() {
+  return 0;
+}
+
 SDL_Surface* platform_set_display_mode(int width, int height, int depth, bool full_screen) {
   SDL_Surface* display = SDL_SetVideoMode(width, height, depth, full_screen ? SDL_FULLSCREEN : 0);
   if (display != nullptr) {
