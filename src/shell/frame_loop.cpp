@@ -22,11 +22,12 @@ void note_motion() {
 
 bool take_event() {
   merged_motion.count = 0;
-  if (!platform_take_event(event)) {
-    return false;
-  }
-  if (event.type == SDL_QUIT) {
+  const bool took = platform_take_event(event);   // the poll is where a new request arrives
+  if (platform_quit_requested() || (took && event.type == SDL_QUIT)) {
     end_process();
+  }
+  if (!took) {
+    return false;
   }
   if (event.type == SDL_MOUSEMOTION) {
     note_motion();
@@ -36,6 +37,10 @@ bool take_event() {
     }
   }
   return true;
+}
+
+bool take_surplus_event() {
+  return platform_queued_events() >= crowded_queue && take_event();
 }
 
 void present_frame() {
@@ -99,13 +104,16 @@ void clear_pressed(const ScreenTable& table) {
   }
 }
 
-// Runs the action of the first box that holds the release. The position is copied first:
-// an action may run a nested screen that takes further events into `event`.
-After release(const ScreenTable& table, int x, int y) {
+// Runs the action of the first box that holds the release, and says in `ran` whether one ran.
+// The position is copied first: an action may run a nested screen that takes further events
+// into `event`.
+After release(const ScreenTable& table, int x, int y, bool& ran) {
   After after = After::Stay;
+  ran = false;
   for (std::size_t i = 0; i < table.hotspot_count; ++i) {
     const Hotspot& spot = table.hotspots[i];
     if (inside_box(spot.left, spot.top, spot.width, spot.height, x, y)) {
+      ran = true;
       after = spot.on_release();
       break;
     }
@@ -121,7 +129,11 @@ After release(const ScreenTable& table, int x, int y) {
 Left run_screen(const ScreenTable& table) {
   for (;;) {
     After after = After::Stay;
-    if (take_event()) {
+    // The frame's event, then those a crowded queue adds, up to the first action: after one
+    // the screen draws its next frame before it takes another event (a nested screen that
+    // ran in between took its own).
+    bool acted = false;
+    for (bool took = take_event(); took && !acted; took = take_surplus_event()) {
       switch (event.type) {
         case SDL_KEYUP:
           if (event.key.keysym.sym == SDLK_ESCAPE && table.esc_leaves) {
@@ -135,7 +147,7 @@ Left run_screen(const ScreenTable& table) {
           press(table, event.button.x, event.button.y);
           break;
         case SDL_MOUSEBUTTONUP:
-          after = release(table, event.button.x, event.button.y);
+          after = release(table, event.button.x, event.button.y, acted);
           if (after == After::LeaveNow) {
             return Left::ByAction;
           }
