@@ -89,8 +89,8 @@ struct PixelWalk {
 constexpr std::size_t header_bytes = 34;   // up to the end of a BMP's compression field
 
 // The checks of image_header_fits that the first bytes of a file (`got` of them in head) and
-// its size decide, for a regular file of `size` bytes. A run-length TGA's packets lie further on: `walk` says
-// where, for read_checked_image to walk them in the bytes it read.
+// its size decide, for a regular file of `size` bytes. A run-length TGA's packets lie further
+// on: `walk` says where, for read_checked_image to walk them in the bytes it read.
 bool header_fits(const unsigned char (&head)[header_bytes], std::size_t got, const char* path, std::uint64_t size,
                  PixelWalk& walk) {
   if (got != (size < header_bytes ? size : header_bytes)) {

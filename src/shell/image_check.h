@@ -9,6 +9,10 @@
 // convert (seconds of work, and a 300-byte file holding the memory of a whole machine).
 constexpr std::int64_t max_image_side = 4096;
 
+// The largest picture file read: a picture of max_image_side on each axis takes at most five
+// bytes a pixel (a run-length TGA of single 32-bit pixels), with room for headers and a colour map.
+constexpr std::uint64_t max_image_file_bytes = 6 * max_image_side * max_image_side;
+
 // Checks a file before the image library reads it, the way the library will read it: as TGA
 // when its name ends in ".tga" (TGA has no signature), else as BMP when it starts with "BM".
 // True when its header is whole, claims a size of 1 to max_image_side on each axis and, for a
@@ -17,12 +21,8 @@ constexpr std::int64_t max_image_side = 4096;
 // regular file passes (a pipe would keep the open waiting), and no other format: the game's
 // pictures are BMP and TGA, and only their headers and a TGA's extent are checked here. A
 // whole file also keeps the library from reading past a short file's end into values it
-// never set.
+// never set. A file larger than max_image_file_bytes is refused.
 bool image_header_fits(const char* path);
-
-// The largest picture file read: a picture of max_image_side on each axis takes at most five
-// bytes a pixel (a run-length TGA of single 32-bit pixels), with room for headers and a colour map.
-constexpr std::uint64_t max_image_file_bytes = 6 * max_image_side * max_image_side;
 
 // Reads a picture file for the image library, from one open: its header is checked as
 // image_header_fits says, and only a file that passes is read on, whole, into `bytes`, where
