@@ -13,6 +13,12 @@ MergedMotion merged_motion{};
 
 namespace {
 
+long frames_presented = 0;   // by every screen: a nested screen that ran shows here
+
+}  // namespace
+
+namespace {
+
 void note_motion() {
   merged_motion.points[merged_motion.count] = MotionPoint{static_cast<Uint16>(event.motion.x), static_cast<Uint16>(event.motion.y)};
   ++merged_motion.count;
@@ -47,6 +53,7 @@ void present_frame() {
   if (!platform_present(screen)) {
     end_process();
   }
+  ++frames_presented;
   platform_sleep(frame_delay_ms);
 }
 
@@ -104,16 +111,13 @@ void clear_pressed(const ScreenTable& table) {
   }
 }
 
-// Runs the action of the first box that holds the release, and says in `ran` whether one ran.
-// The position is copied first: an action may run a nested screen that takes further events
-// into `event`.
-After release(const ScreenTable& table, int x, int y, bool& ran) {
+// Runs the action of the first box that holds the release. The position is copied first:
+// an action may run a nested screen that takes further events into `event`.
+After release(const ScreenTable& table, int x, int y) {
   After after = After::Stay;
-  ran = false;
   for (std::size_t i = 0; i < table.hotspot_count; ++i) {
     const Hotspot& spot = table.hotspots[i];
     if (inside_box(spot.left, spot.top, spot.width, spot.height, x, y)) {
-      ran = true;
       after = spot.on_release();
       break;
     }
@@ -129,11 +133,11 @@ After release(const ScreenTable& table, int x, int y, bool& ran) {
 Left run_screen(const ScreenTable& table) {
   for (;;) {
     After after = After::Stay;
-    // The frame's event, then those a crowded queue adds, up to the first action: after one
-    // the screen draws its next frame before it takes another event (a nested screen that
-    // ran in between took its own).
-    bool acted = false;
-    for (bool took = take_event(); took && !acted; took = take_surplus_event()) {
+    // The frame's event, then those a crowded queue adds, up to an action that ran a nested
+    // screen: after one the screen draws its own next frame before it takes another event.
+    bool nested = false;
+    bool took = take_event();
+    while (took) {
       switch (event.type) {
         case SDL_KEYUP:
           if (event.key.keysym.sym == SDLK_ESCAPE && table.esc_leaves) {
@@ -146,15 +150,19 @@ Left run_screen(const ScreenTable& table) {
         case SDL_MOUSEBUTTONDOWN:
           press(table, event.button.x, event.button.y);
           break;
-        case SDL_MOUSEBUTTONUP:
-          after = release(table, event.button.x, event.button.y, acted);
+        case SDL_MOUSEBUTTONUP: {
+          const long before = frames_presented;
+          after = release(table, event.button.x, event.button.y);
+          nested = frames_presented != before;
           if (after == After::LeaveNow) {
             return Left::ByAction;
           }
           break;
+        }
         default:
           break;
       }
+      took = !nested && after == After::Stay && take_surplus_event();
     }
     draw_pictures(table);
     present_frame();

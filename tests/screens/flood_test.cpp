@@ -16,21 +16,23 @@ constexpr int frame_ms = 11;         // a frame: the 10 ms sleep and the work
 constexpr int flood_frames = 60;     // frames of clicks; the way out comes with frame way_out_frame's batch
 constexpr int way_out_frame = 30;
 constexpr int late_frames = 2;       // how many frames after its arrival the way out may take
-constexpr Point nowhere{400, 300};   // in the window, in no box of the title menu
 
 enum class WayOut { CloseRequest, ExitButton };
 
 struct FloodCase {
   const char* name;
   int events_per_second;   // presses and releases in turn
+  Point at;                // where the flood clicks
   WayOut way_out;
 };
 
 const FloodCase flood_cases[] = {
-    {"a close request behind 1000 events a second", 1000, WayOut::CloseRequest},
-    {"a close request behind 10,000 events a second", 10000, WayOut::CloseRequest},
-    {"the exit button behind 1000 events a second", 1000, WayOut::ExitButton},
-    {"the exit button behind 10,000 events a second", 10000, WayOut::ExitButton},
+    {"a close request behind 1000 events a second", 1000, nowhere, WayOut::CloseRequest},
+    {"a close request behind 10,000 events a second", 10000, nowhere, WayOut::CloseRequest},
+    {"the exit button behind 1000 events a second", 1000, nowhere, WayOut::ExitButton},
+    {"the exit button behind 10,000 events a second", 10000, nowhere, WayOut::ExitButton},
+    // Every release there runs the icon's action, many in one frame.
+    {"the exit button behind 10,000 events a second on the sound icon", 10000, menu_icon, WayOut::ExitButton},
 };
 
 void PrintTo(const FloodCase& c, std::ostream* out) { *out << c.name; }
@@ -56,7 +58,7 @@ TEST_P(Flood, TheWayOutIsNeitherLostNorLate) {
         for (int frame = 0; frame < flood_frames; ++frame) {
           std::vector<SDL_Event> batch;
           for (int i = 0; i < per_frame; ++i) {
-            batch.push_back(i % 2 == 0 ? harness::mouse_down(nowhere.x, nowhere.y) : harness::mouse_up(nowhere.x, nowhere.y));
+            batch.push_back(i % 2 == 0 ? harness::mouse_down(c.at.x, c.at.y) : harness::mouse_up(c.at.x, c.at.y));
           }
           if (frame == way_out_frame && c.way_out == WayOut::CloseRequest) batch.push_back(harness::quit());
           if (frame == way_out_frame && c.way_out == WayOut::ExitButton) {
