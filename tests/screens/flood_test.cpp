@@ -77,5 +77,30 @@ TEST_P(Flood, TheWayOutIsNeitherLostNorLate) {
 
 INSTANTIATE_TEST_SUITE_P(Floods, Flood, ::testing::ValuesIn(flood_cases));
 
+// Below the crowded mark a burst keeps to one event a frame, as a hand's clicks do: seven clicks
+// on the sound icon arriving at once switch the music in frames 1, 3, 5, ... (each press
+// takes a frame, each release the next).
+class CalmBurst : public ScreenTest {};
+
+TEST_F(CalmBurst, KeepsToOneEventAFrame) {
+  harness::bounded_queue(harness::sdl_queue_limit);
+  constexpr int clicks = 7;   // 14 events: fewer than crowded_queue wait behind the first
+  std::vector<SDL_Event> burst;
+  for (int i = 0; i < clicks; ++i) {
+    burst.push_back(harness::mouse_down(menu_icon.x, menu_icon.y));
+    burst.push_back(harness::mouse_up(menu_icon.x, menu_icon.y));
+  }
+  harness::arrive(burst);
+  EXPECT_TRUE(harness::run_until_spent([] { run_main_menu(); }));
+  std::vector<int> switched;
+  for (const harness::Call& call : harness::calls) {
+    if (call.kind == harness::Call::Theme || call.kind == harness::Call::StopTheme) switched.push_back(call.frame);
+  }
+  // The title's own theme start comes first, before its first frame.
+  ASSERT_EQ(switched.size(), 1u + clicks);
+  for (int i = 1; i <= clicks; ++i) EXPECT_EQ(switched[i], 2 * i - 1) << "switch " << i;
+  EXPECT_EQ(harness::events_dropped, 0);
+}
+
 }  // namespace
 }  // namespace screens_test
