@@ -216,14 +216,14 @@ void platform_show_cursor(bool shown) {
   web_pointer_mode(steering ? 1 : 0);
 }
 
-// emscripten's canvas SDL keeps every surface in the display's format already (RGBA
-// canvases), so preparing a picture is a copy; and it has no colour key, so the key is made of
-// transparent pixels.
 // stb_image tells BMP from TGA by their bytes.
 SDL_Surface* platform_decode_picture(const unsigned char* bytes, std::size_t size, const char*) {
   return IMG_Load_RW(SDL_RWFromConstMem(bytes, static_cast<int>(size)), 1);
 }
 
+// emscripten's canvas SDL keeps every surface in the display's format already (RGBA
+// canvases), so preparing a picture is a copy; and it has no colour key, so the key is made of
+// transparent pixels.
 SDL_Surface* platform_prepare_picture(SDL_Surface* loaded, Uint32 key_rgb) {
   if (loaded == nullptr) {
     return nullptr;
