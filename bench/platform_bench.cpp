@@ -20,6 +20,11 @@ bool platform_take_event(SDL_Event& into) {
 // The frame benchmarks hand out one event a poll with nothing queued behind it.
 bool platform_take_queued_motion(SDL_Event&) { return false; }
 
+// The benchmarks' polls hand out one event each and nothing waits behind them.
+bool platform_quit_requested() { return false; }
+
+int platform_queued_events() { return 0; }
+
 SDL_Surface* platform_set_display_mode(int width, int height, int depth, bool full_screen) {
   return SDL_SetVideoMode(width, height, depth, full_screen ? SDL_FULLSCREEN : 0);
 }
@@ -39,6 +44,10 @@ bool platform_present(SDL_Surface*) {
 void platform_warp_pointer(int, int) { ++bench::warps; }
 
 void platform_show_cursor(bool) {}
+
+SDL_Surface* platform_decode_picture(const unsigned char* bytes, std::size_t size, const char* file_name) {
+  return sdl_decode_picture(bytes, size, file_name);
+}
 
 SDL_Surface* platform_prepare_picture(SDL_Surface* loaded, Uint32 key_rgb) { return sdl_prepare_picture(loaded, key_rgb); }
 

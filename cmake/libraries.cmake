@@ -84,13 +84,13 @@ orvandel_library(orvandel_screens
 set(ORVANDEL_GAME_LIBRARIES orvandel_screens orvandel_maze orvandel_shell)
 
 if(ORVANDEL_PLATFORM STREQUAL "web")
-  orvandel_library(orvandel_platform_web SOURCES shell/platform_web.cpp LINKS orvandel_sdl)
+  orvandel_library(orvandel_platform_web SOURCES shell/platform_web.cpp LINKS orvandel_sdl orvandel_sdl_image)
   orvandel_library(orvandel_sound_web SOURCES sound/audio_web.cpp)
   set(ORVANDEL_PLATFORM_BACKEND orvandel_platform_web)
   set(ORVANDEL_SOUND_BACKEND orvandel_sound_web)
 else()
   # Pictures by SDL's own surface calls: the desktop's, the tests' and the benchmarks'.
-  orvandel_library(orvandel_sdl_pictures SOURCES shell/sdl_pictures.cpp LINKS orvandel_sdl)
+  orvandel_library(orvandel_sdl_pictures SOURCES shell/sdl_pictures.cpp LINKS orvandel_sdl_image)
   orvandel_library(orvandel_platform_desktop SOURCES shell/platform_desktop.cpp LINKS orvandel_sdl_pictures)
   orvandel_library(orvandel_mixer
     SOURCES sound/mixer.cpp sound/theme_stream.cpp sound/resample.cpp sound/wav_check.cpp

@@ -1,7 +1,7 @@
 // Loads the ten images and their frame tables, and draws pictures through the clipping blit.
 #include "shell/assets.h"
 
-#include <SDL_image.h>
+#include <vector>
 
 #include "shell/image_check.h"
 #include "shell/platform.h"
@@ -48,11 +48,13 @@ SDL_Rect frame_rect(int x, int y, int width, int height) {
 
 }  // namespace
 
+// The file is opened once: the bytes that passed the check are the bytes decoded.
 SDL_Surface* load_image(const char* path) {
-  if (!image_header_fits(path)) {
+  std::vector<unsigned char> bytes;
+  if (!read_checked_image(path, bytes)) {
     return nullptr;
   }
-  SDL_Surface* loaded = IMG_Load(path);
+  SDL_Surface* loaded = platform_decode_picture(bytes.data(), bytes.size(), path);
   if (loaded == nullptr) {
     return nullptr;
   }

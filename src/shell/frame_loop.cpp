@@ -13,6 +13,8 @@ MergedMotion merged_motion{};
 
 namespace {
 
+long frames_presented = 0;   // by every screen: a nested screen that ran shows here
+
 void note_motion() {
   merged_motion.points[merged_motion.count] = MotionPoint{static_cast<Uint16>(event.motion.x), static_cast<Uint16>(event.motion.y)};
   ++merged_motion.count;
@@ -22,11 +24,12 @@ void note_motion() {
 
 bool take_event() {
   merged_motion.count = 0;
-  if (!platform_take_event(event)) {
-    return false;
-  }
-  if (event.type == SDL_QUIT) {
+  const bool took = platform_take_event(event);   // the poll is where a new request arrives
+  if (platform_quit_requested() || (took && event.type == SDL_QUIT)) {
     end_process();
+  }
+  if (!took) {
+    return false;
   }
   if (event.type == SDL_MOUSEMOTION) {
     note_motion();
@@ -38,10 +41,15 @@ bool take_event() {
   return true;
 }
 
+bool take_surplus_event() {
+  return platform_queued_events() >= crowded_queue && take_event();
+}
+
 void present_frame() {
   if (!platform_present(screen)) {
     end_process();
   }
+  ++frames_presented;
   platform_sleep(frame_delay_ms);
 }
 
@@ -121,7 +129,11 @@ After release(const ScreenTable& table, int x, int y) {
 Left run_screen(const ScreenTable& table) {
   for (;;) {
     After after = After::Stay;
-    if (take_event()) {
+    // The frame's event, then those a crowded queue adds, up to an action that ran a nested
+    // screen: after one the screen draws its own next frame before it takes another event.
+    bool nested = false;
+    bool took = take_event();
+    while (took) {
       switch (event.type) {
         case SDL_KEYUP:
           if (event.key.keysym.sym == SDLK_ESCAPE && table.esc_leaves) {
@@ -134,15 +146,19 @@ Left run_screen(const ScreenTable& table) {
         case SDL_MOUSEBUTTONDOWN:
           press(table, event.button.x, event.button.y);
           break;
-        case SDL_MOUSEBUTTONUP:
+        case SDL_MOUSEBUTTONUP: {
+          const long before = frames_presented;
           after = release(table, event.button.x, event.button.y);
+          nested = frames_presented != before;
           if (after == After::LeaveNow) {
             return Left::ByAction;
           }
           break;
+        }
         default:
           break;
       }
+      took = !nested && after == After::Stay && take_surplus_event();
     }
     draw_pictures(table);
     present_frame();

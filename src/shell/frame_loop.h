@@ -16,7 +16,9 @@ extern bool button_b_down;
 constexpr Uint32 frame_delay_ms = 10;   // the sleep after every presented frame
 
 // Takes at most one pending event into `event`; true when one was taken. A quit request
-// ends the process with status 1 here, in whichever screen is running.
+// ends the process with status 1 here, in whichever screen is running: as soon as it has
+// reached the media library, even while other events wait ahead of it or a full queue
+// dropped its event (platform_quit_requested).
 //
 // Pointer motion is merged: when the event taken is SDL_MOUSEMOTION, the motion events queued
 // right behind it are taken too, up to the first event of another kind, which stays queued
@@ -25,6 +27,15 @@ constexpr Uint32 frame_delay_ms = 10;   // the sleep after every presented frame
 // frame would leave the light trailing the hand and fill SDL's queue, which then drops new
 // events. `event` ends holding the last motion taken; merged_motion lists them all.
 bool take_event();
+
+// In a crowded queue, takes the next event in the same frame: true, with it in `event` (motion
+// merged as take_event merges it), when crowded_queue or more events wait after the ones the
+// frame took. A screen loop handles the event its frame took, then each that this gives, in
+// order. So one event a frame holds for everything a hand can send, while a burst beyond it
+// (a free-spinning wheel, a macro clicking 1000 times a second) cannot fill SDL's queue,
+// which drops what comes on top: a close request, or the release on the exit button.
+constexpr int crowded_queue = 16;   // with 127 usable slots, room for 110 events a frame: 10,000 a second
+bool take_surplus_event();
 
 // The positions of the motion events the latest take_event merged, oldest first; the last is
 // `event`'s own. Empty when that call took no event or an event of another kind. Owned by the

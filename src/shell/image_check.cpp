@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <vector>
 
 #include "common/regular_file.h"
 
@@ -53,50 +54,23 @@ std::uint32_t little_endian(const unsigned char* bytes, int count) {
   return value;
 }
 
-// Reads a file's bytes one at a time from an offset onwards, a block at a time, for a walk
-// through it that mostly skips.
-class ByteReader {
- public:
-  explicit ByteReader(int fd) : fd_(fd) {}
-
-  // The byte at offset, or -1 when the file has none there (it ends, or reading fails).
-  int at(std::uint64_t offset) {
-    if (offset < start_ || offset >= start_ + filled_) {
-      const ssize_t got = pread(fd_, block_, sizeof block_, static_cast<off_t>(offset));
-      if (got <= 0) {
-        return -1;
-      }
-      start_ = offset;
-      filled_ = static_cast<std::uint64_t>(got);
-    }
-    return block_[offset - start_];
-  }
-
- private:
-  int fd_;
-  unsigned char block_[4096];
-  std::uint64_t start_ = 0;
-  std::uint64_t filled_ = 0;
-};
-
 // Walks the run-length packets of a TGA's pixels, which start at offset of a file of size
 // bytes, until they have given all of its pixels. True when every packet header and every
 // value the picture uses lies within the file. The image library reads a cut file's missing
 // pixels from memory it never set, so a file whose packets run past its end is unreadable.
 // A last packet may claim more pixels than the picture has left: the library reads none of
 // the surplus, and neither does this walk. At most one step a pixel.
-bool run_length_pixels_fit(int fd, std::uint64_t offset, std::uint64_t size, std::uint64_t pixels,
-                           std::uint64_t pixel_bytes) {
-  ByteReader reader(fd);
+bool run_length_pixels_fit(const unsigned char* file, std::uint64_t offset, std::uint64_t size,
+                           std::uint64_t pixels, std::uint64_t pixel_bytes) {
   while (pixels > 0) {
-    const int header = offset < size ? reader.at(offset) : -1;
-    if (header < 0) {
+    if (offset >= size) {
       return false;
     }
+    const unsigned header = file[offset];
     ++offset;
-    std::uint64_t count = (static_cast<unsigned>(header) & tga_packet_count) + 1u;
+    std::uint64_t count = (header & tga_packet_count) + 1u;
     count = count < pixels ? count : pixels;
-    const std::uint64_t values = (static_cast<unsigned>(header) & tga_run_flag) != 0 ? 1 : count;
+    const std::uint64_t values = (header & tga_run_flag) != 0 ? 1 : count;
     offset += values * pixel_bytes;
     if (offset > size) {
       return false;
@@ -106,11 +80,20 @@ bool run_length_pixels_fit(int fd, std::uint64_t offset, std::uint64_t size, std
   return true;
 }
 
-// The checks of header_fits on the open regular file of `size` bytes.
-bool file_fits(int fd, const char* path, std::uint64_t size) {
-  unsigned char head[34] = {};   // up to the end of a BMP's compression field
-  const std::size_t got = read_up_to(fd, head, sizeof head);
-  if (got != (size < sizeof head ? size : sizeof head)) {
+// A run-length TGA's pixels, to be walked once the whole file is in memory.
+struct PixelWalk {
+  bool needed = false;
+  std::uint64_t offset = 0, pixels = 0, pixel_bytes = 0;
+};
+
+constexpr std::size_t header_bytes = 34;   // up to the end of a BMP's compression field
+
+// The checks of image_header_fits that the first bytes of a file (`got` of them in head) and
+// its size decide, for a regular file of `size` bytes. A run-length TGA's packets lie further
+// on: `walk` says where, for read_checked_image to walk them in the bytes it read.
+bool header_fits(const unsigned char (&head)[header_bytes], std::size_t got, const char* path, std::uint64_t size,
+                 PixelWalk& walk) {
+  if (got != (size < header_bytes ? size : header_bytes)) {
     return false;   // it changed under us: head must be its first bytes
   }
   std::int64_t width = 0;
@@ -140,9 +123,10 @@ bool file_fits(int fd, const char* path, std::uint64_t size) {
     } else if (type == tga_run_length_mapped || type == tga_run_length_true_colour || type == tga_run_length_grey) {
       // Only a picture of an accepted size is walked, which bounds the walk.
       const bool sized = width >= 1 && width <= max_image_side && height >= 1 && height <= max_image_side;
-      if (!sized || !run_length_pixels_fit(fd, pixels_start, size, pixels, pixel_bytes)) {
+      if (!sized) {
         return false;
       }
+      walk = PixelWalk{true, pixels_start, pixels, pixel_bytes};
     }
   } else {
     if (size < bmp_file_header + os2_info_header || head[0] != 'B' || head[1] != 'M') {
@@ -180,14 +164,38 @@ bool file_fits(int fd, const char* path, std::uint64_t size) {
 
 }  // namespace
 
-bool image_header_fits(const char* path) {
+bool read_checked_image(const char* path, std::vector<unsigned char>& bytes) {
+  bytes.clear();
   std::uint64_t size = 0;
   const int fd = open_regular(path, &size);
   if (fd < 0) {
     return false;
   }
-  const bool fits = file_fits(fd, path, size);
+  // The header is read and judged first, so a file it refuses is never read further; then the
+  // rest of the file follows it into memory. What the image library decodes is exactly what
+  // was judged here, whatever is written into the folder meanwhile.
+  unsigned char head[header_bytes] = {};
+  const std::size_t got = read_up_to(fd, head, sizeof head);
+  PixelWalk walk;
+  bool fits = header_fits(head, got, path, size, walk) && size <= max_image_file_bytes;
+  if (fits) {
+    bytes.resize(static_cast<std::size_t>(size));
+    std::memcpy(bytes.data(), head, got);
+    const std::size_t rest = bytes.size() - got;
+    fits = read_up_to(fd, bytes.data() + got, rest) == rest;   // cut short meanwhile: refused
+  }
   close(fd);
+  if (fits && walk.needed) {
+    fits = run_length_pixels_fit(bytes.data(), walk.offset, size, walk.pixels, walk.pixel_bytes);
+  }
+  if (!fits) {
+    bytes.clear();
+  }
   return fits;
+}
+
+bool image_header_fits(const char* path) {
+  std::vector<unsigned char> bytes;
+  return read_checked_image(path, bytes);
 }
 

@@ -9,6 +9,8 @@
 
 #include <SDL.h>
 
+#include <cstddef>
+
 // Events. Takes the event at the head of the queue into `into`; false, with nothing taken,
 // when none is pending.
 bool platform_take_event(SDL_Event& into);
@@ -19,6 +21,18 @@ bool platform_take_event(SDL_Event& into);
 // The browser's queue cannot be peeked at, and the page hands over its motion once an animation
 // frame anyway: there nothing is merged.
 bool platform_take_queued_motion(SDL_Event& into);
+
+// Whether the window system has asked the game to close (SDL_QUIT) since start-up. A request
+// counts from the moment it reaches the media library, ahead of the events queued before it,
+// and also when a full queue drops its event: SDL 1.2's queue holds 128 events and drops what
+// comes on top. False where the queue cannot drop one (the browser's): there the request is
+// an event like any other.
+bool platform_quit_requested();
+
+// How many events wait in the queue now, without fetching new ones, for a queue that holds a
+// limited number and drops the events that come on top (SDL 1.2's 128); 0 for a queue
+// without a limit.
+int platform_queued_events();
 
 // The display. Sets a width × height × depth mode, in a window or full screen; null when the
 // mode is refused, and then the previous display surface is no longer valid on every platform
@@ -38,7 +52,12 @@ bool platform_present(SDL_Surface* display);
 void platform_warp_pointer(int x, int y);
 void platform_show_cursor(bool shown);
 
-// Pictures. A copy of a loaded picture in the display's format, keyed on exactly `key_rgb`
+// Pictures. Decodes the `size` bytes of a picture file (BMP or TGA) into a new picture, telling
+// the formats apart as the image library does when it opens the file by name: TGA, which has no
+// signature, only for a `file_name` ending in ".tga". Null when they do not decode. The bytes
+// stay the caller's; the picture is the caller's, freed with SDL_FreeSurface.
+SDL_Surface* platform_decode_picture(const unsigned char* bytes, std::size_t size, const char* file_name);
+// A copy of a loaded picture in the display's format, keyed on exactly `key_rgb`
 // (0xRRGGBB) with run-length acceleration; null when it cannot be made. `loaded` stays the
 // caller's. Needs an open display.
 SDL_Surface* platform_prepare_picture(SDL_Surface* loaded, Uint32 key_rgb);

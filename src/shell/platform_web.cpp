@@ -2,6 +2,7 @@
 // the game that a page does differently: the sleep yields to the browser, the game run steers
 // a virtual pointer under Pointer Lock, full screen goes through the Fullscreen API, and the
 // colour key that the canvas SDL lacks is made with transparent pixels.
+#include <SDL_image.h>
 #include <emscripten.h>
 
 #include "shell/platform.h"
@@ -161,6 +162,15 @@ bool platform_take_queued_motion(SDL_Event&) {
   return false;   // one event a frame, as the page delivers its motion once an animation frame
 }
 
+// The page's queue has no limit: a close comes as an event.
+bool platform_quit_requested() {
+  return false;
+}
+
+int platform_queued_events() {
+  return 0;
+}
+
 SDL_Surface* platform_set_display_mode(int width, int height, int depth, bool full_screen) {
   SDL_Surface* display = SDL_SetVideoMode(width, height, depth, full_screen ? SDL_FULLSCREEN : 0);
   if (display != nullptr) {
@@ -204,6 +214,11 @@ void platform_warp_pointer(int x, int y) {
 void platform_show_cursor(bool shown) {
   steering = !shown;
   web_pointer_mode(steering ? 1 : 0);
+}
+
+// stb_image tells BMP from TGA by their bytes.
+SDL_Surface* platform_decode_picture(const unsigned char* bytes, std::size_t size, const char*) {
+  return IMG_Load_RW(SDL_RWFromConstMem(bytes, static_cast<int>(size)), 1);
 }
 
 // emscripten's canvas SDL keeps every surface in the display's format already (RGBA

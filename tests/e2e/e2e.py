@@ -28,6 +28,8 @@ FRAME_TIMEOUT = 5.0      # seconds a drawn frame may take to appear
 START_TIMEOUT = 15.0     # seconds for the window to appear
 EXIT_TIMEOUT = 5.0       # seconds for the process to end after an exit action
 MOUSE_RATES = (125, 500, 1000)   # reports a second: an ordinary mouse, gaming mice
+FLOOD_RATE = 2000        # button events a second in a click flood: 1000 clicks (a free-spinning wheel, a macro)
+FLOOD_SECONDS = 2.0      # long enough to fill SDL's 127-event queue many times over at one event a frame
 WIGGLE_SECONDS = 0.5     # how long the mouse wiggles at each rate
 FRAME_MS = 12.5          # a frame: the 10 ms sleep and the work, with room for a busy machine
 MOUSE_RATE_ROUNDS = 3    # rounds a mouse rate may take to keep within its limit once
@@ -517,6 +519,27 @@ class Run:
         game.expect_exit("close request in the title menu")
         self.ok("a close request in the title menu ends the game with status 1")
 
+    def click_flood(self):
+        """A flood of clicks outside every box at FLOOD_RATE events a second, then a close
+        request: the game ends with status 1 within EXIT_TIMEOUT. Then the same flood moving
+        onto the exit button: its first release there ends the game."""
+        count = int(FLOOD_RATE * FLOOD_SECONDS)
+        game = self.open_title()
+        game.move(*OUTSIDE)
+        self.x.inject_clicks(count, FLOOD_RATE)
+        closed = time.monotonic()
+        game.close()
+        game.expect_exit("close request right after %d clicks a second for %.0f s" % (FLOOD_RATE // 2, FLOOD_SECONDS))
+        close_ms = (time.monotonic() - closed) * 1000
+        game = self.open_title()
+        game.move(*OUTSIDE)
+        self.x.inject_clicks(count, FLOOD_RATE)
+        game.move(*TITLE_EXIT)
+        self.x.inject_clicks(count // 4, FLOOD_RATE)
+        game.expect_exit("the exit button in a flood of %d clicks a second" % (FLOOD_RATE // 2))
+        self.ok("a close request (gone after %.0f ms) and the exit button end the game at once behind %d clicks a second"
+                % (close_ms, FLOOD_RATE // 2))
+
     def close_in_slide_show(self):
         game = self.open_title()
         self.to_mode_menu(game)
@@ -818,7 +841,7 @@ def main():
         print("e2e: 0 passed, 1 failed")
         return 1
     scenarios = [run.play_through, run.without_sound_device, run.close_in_title,
-                 run.close_in_slide_show, run.close_in_level, run.three_crashes, run.mouse_rates,
+                 run.click_flood, run.close_in_slide_show, run.close_in_level, run.three_crashes, run.mouse_rates,
                  run.full_screen, run.bad_content]
     only = os.environ.get("ORVANDEL_E2E_ONLY")   # e.g. "full_screen,close_in_title"
     if only:

@@ -294,6 +294,25 @@ class Session:
         self.d.sync()
         return time.monotonic()
 
+    def inject_clicks(self, count, rate, button=1):
+        """Presses and releases `button` in turn, `count` events at `rate` a second where the
+        pointer is, as a free-spinning wheel or a macro does; returns the monotonic time of
+        the last event's delivery to the server."""
+        period = 1.0 / rate
+        start = time.monotonic()
+        for i in range(count):
+            due = start + i * period
+            while True:
+                left = due - time.monotonic()
+                if left <= 0:
+                    break
+                if left > 0.001:
+                    time.sleep(left - 0.0005)
+            xtest.fake_input(self.d, X.ButtonPress if i % 2 == 0 else X.ButtonRelease, button)
+            self.d.flush()
+        self.d.sync()
+        return time.monotonic()
+
     def inject_button(self, pressed, button=1):
         xtest.fake_input(self.d, X.ButtonPress if pressed else X.ButtonRelease, button)
         self.d.sync()

@@ -31,6 +31,7 @@ bool keep_frames = true;
 int presented = 0;
 int polls = 0;
 int events_taken = 0;
+int events_dropped = 0;
 bool cursor_visible = true;
 int flip_fails_at = -1;
 int video_mode_failures = 0;
@@ -63,6 +64,7 @@ void reset() {
   presented = 0;
   polls = 0;
   events_taken = 0;
+  events_dropped = 0;
   cursor_visible = true;
   flip_fails_at = -1;
   video_mode_failures = 0;

@@ -39,7 +39,19 @@ void gap();
 // A press and a release at (x, y), on two polls.
 void click(int x, int y);
 std::size_t steps_left();   // events and idle polls not yet taken (gaps do not count)
-void clear_script();
+void clear_script();   // the script, the bounded queue and its batches
+
+// A flood through SDL 1.2's bounded queue, in place of the script above: after
+// bounded_queue(limit), events come in batches, one a frame. A batch enters the queue at the
+// first poll after the previous frame was presented, whatever the game has taken meanwhile;
+// the events that find `limit` waiting are dropped (counted in events_dropped), and a quit
+// request among them, dropped or not, is seen as it arrives, as the desktop's quit filter
+// sees it. A poll of an empty queue with batches left is a frame with nothing pending; with
+// none left the script is spent. reset() goes back to the script.
+constexpr int sdl_queue_limit = 127;   // SDL 1.2's 128 slots, one of them always free
+void bounded_queue(int limit);
+void arrive(std::vector<SDL_Event> batch);   // the next frame's arrivals, in order
+extern int events_dropped;
 
 // Everything the harness saw, in order. `frame` is the number of presented frames before the call.
 struct Call {

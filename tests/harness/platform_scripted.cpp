@@ -18,6 +18,28 @@ struct Entry {
 };
 std::deque<Entry> script;
 
+// The bounded queue of a flood, the batches still to come, and whether a quit has arrived.
+int queue_limit = 0;   // 0: the script is the queue
+std::deque<SDL_Event> bounded;
+std::deque<std::vector<SDL_Event>> batches;
+int batch_frame = -1;   // the presented count when the last batch came in
+bool quit_arrived = false;
+
+// The next batch, when a frame has been presented since the last one came in.
+void let_arrive() {
+  if (batches.empty() || batch_frame == presented) return;
+  batch_frame = presented;
+  for (const SDL_Event& e : batches.front()) {
+    if (e.type == SDL_QUIT) quit_arrived = true;
+    if (static_cast<int>(bounded.size()) < queue_limit) {
+      bounded.push_back(e);
+    } else {
+      ++events_dropped;
+    }
+  }
+  batches.pop_front();
+}
+
 // Drops the gaps at the head: the poll that reaches them is the moment they stand for.
 void pass_gaps() {
   while (!script.empty() && script.front().kind == Entry::Gap) script.pop_front();
@@ -56,7 +78,21 @@ std::size_t steps_left() {
   return left;
 }
 
-void clear_script() { script.clear(); }
+void clear_script() {
+  script.clear();
+  queue_limit = 0;
+  bounded.clear();
+  batches.clear();
+  batch_frame = -1;
+  quit_arrived = false;
+}
+
+void bounded_queue(int limit) {
+  clear_script();
+  queue_limit = limit;
+}
+
+void arrive(std::vector<SDL_Event> batch) { batches.push_back(std::move(batch)); }
 
 int live_pictures() { return static_cast<int>(pictures().size()); }
 
@@ -87,6 +123,17 @@ using harness::Call;
 
 bool platform_take_event(SDL_Event& into) {
   ++harness::polls;
+  if (harness::queue_limit > 0) {
+    harness::let_arrive();
+    if (harness::bounded.empty()) {
+      if (harness::batches.empty()) throw harness::ScriptSpent{};
+      return false;
+    }
+    into = harness::bounded.front();
+    harness::bounded.pop_front();
+    ++harness::events_taken;
+    return true;
+  }
   harness::pass_gaps();
   if (harness::script.empty()) throw harness::ScriptSpent{};
   const harness::Entry entry = harness::script.front();
@@ -101,6 +148,13 @@ bool platform_take_event(SDL_Event& into) {
 // Nothing is pumped, so a spent script or a gap is an empty queue; only the next poll unwinds
 // the test.
 bool platform_take_queued_motion(SDL_Event& into) {
+  if (harness::queue_limit > 0) {
+    if (harness::bounded.empty() || harness::bounded.front().type != SDL_MOUSEMOTION) return false;
+    into = harness::bounded.front();
+    harness::bounded.pop_front();
+    ++harness::events_taken;
+    return true;
+  }
   if (harness::script.empty() || harness::script.front().kind != harness::Entry::Event ||
       harness::script.front().event.type != SDL_MOUSEMOTION) {
     return false;
@@ -110,6 +164,11 @@ bool platform_take_queued_motion(SDL_Event& into) {
   ++harness::events_taken;
   return true;
 }
+
+// Only a flood's bounded queue models SDL's quit filter and its limit; the script has none.
+bool platform_quit_requested() { return harness::quit_arrived; }
+
+int platform_queued_events() { return harness::queue_limit > 0 ? static_cast<int>(harness::bounded.size()) : 0; }
 
 SDL_Surface* platform_set_display_mode(int width, int height, int depth, bool full_screen) {
   const Uint32 flags = full_screen ? SDL_FULLSCREEN : 0;
@@ -138,6 +197,10 @@ void platform_warp_pointer(int x, int y) {
 void platform_show_cursor(bool shown) {
   harness::record(Call::ShowCursor, shown ? SDL_ENABLE : SDL_DISABLE);
   harness::cursor_visible = shown;
+}
+
+SDL_Surface* platform_decode_picture(const unsigned char* bytes, std::size_t size, const char* file_name) {
+  return sdl_decode_picture(bytes, size, file_name);
 }
 
 SDL_Surface* platform_prepare_picture(SDL_Surface* loaded, Uint32 key_rgb) {

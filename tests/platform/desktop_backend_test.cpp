@@ -7,6 +7,11 @@
 
 #include "events.h"
 #include "shell/frame_loop.h"
+#include "shell/platform.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -34,7 +39,7 @@ class DesktopBackend : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    ASSERT_NE(SDL_SetVideoMode(64, 48, 32, 0), nullptr) << SDL_GetError();
+    ASSERT_NE(platform_set_display_mode(64, 48, 32, false), nullptr) << SDL_GetError();
   }
   static void TearDownTestSuite() { SDL_Quit(); }
   void SetUp() override {
@@ -106,6 +111,23 @@ TEST_F(DesktopBackend, AFullQueueOfMotionIsTakenInOrderAndNothingIsLost) {
     EXPECT_EQ(take(), "d 1,1");
   }
   EXPECT_EQ(take(), "-");
+}
+
+// A close request that finds SDL's queue full is dropped by SDL, and the window system sends
+// no second one: it still ends the process at the next take_event, with status 1. SDL posts
+// a request for SIGTERM just as for a window's close, through the same call.
+TEST_F(DesktopBackend, AQuitRequestThatAFullQueueDropsStillEndsTheGame) {
+  EXPECT_EXIT(
+      {
+        int pushed = 0;
+        SDL_Event click = harness::mouse_down(1, 1);
+        while (pushed < 100000 && SDL_PushEvent(&click) == 0) ++pushed;
+        std::raise(SIGTERM);
+        take_event();
+        std::fprintf(stderr, "still running after %d queued events\n", pushed);
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(1), "");
 }
 
 }  // namespace

@@ -6,7 +6,10 @@
 #   whole_game   the real title menu, mode menu, opening show, a level with a crash and its goal,
 #                the ending show and back, with the real mixer playing every sound
 #                (WholeGame.ThroughEveryScreenWithTheRealMixer); leaks are checked at its exit;
-#   bad_content  every bad picture, slide, level and Data fixture through the real screens.
+#   bad_content  every bad picture, slide, level and Data fixture through the real screens,
+#                and the pictures, slide, level and effect that are each read from one open;
+#   floods       a close request and the exit button behind a click flood through SDL's
+#                bounded queue, on the real title menu (the screens tests' Floods).
 # It fails on any invalid read or write, any use of an uninitialised value, and any block
 # definitely lost. The ten images the game never frees stay reachable and are no leak.
 #
@@ -43,13 +46,15 @@ memcheck() {   # memcheck NAME GTEST-FILTER [TEST BINARY]
 declare -A pid
 memcheck whole_game 'WholeGame.*' &
 pid[whole_game]=$!
-memcheck bad_content 'Robustness/BadImage.*:Robustness/BadSlide.*:Robustness/BadLevel.*:DataFolder.*' &
+memcheck bad_content 'Robustness/BadImage.*:Robustness/BadSlide.*:Robustness/BadLevel.*:DataFolder.*:OpenedOnce.*' &
 pid[bad_content]=$!
 memcheck refused_switch 'Cases/RefusedSwitch.*' "$build/tests/shell_tests" &
 pid[refused_switch]=$!
+memcheck floods 'Floods/*' "$build/tests/screens_tests" &
+pid[floods]=$!
 
 status=0
-for run in whole_game bad_content refused_switch; do
+for run in whole_game bad_content refused_switch floods; do
   if wait "${pid[$run]}"; then
     echo "memcheck: $run clean ($(grep -c '^\[       OK \]' "$logs/$run.test.txt") tests)"
   else
