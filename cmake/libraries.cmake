@@ -3,7 +3,8 @@
 #   orvandel_sound_interface   the sound calls (sound/audio.h); the sound code knows nothing of
 #                              the rest of the game
 #   orvandel_shell             start-up, window, images, frame loop          -> sound interface
-#   orvandel_maze_model        the level reader and the probe                -> nothing
+#   orvandel_maze_model        the level reader, the probe, mazes as values,  -> nothing
+#                              their analysis, the generator and level links
 #   orvandel_maze              the level picture and the game run            -> maze model, shell
 #   orvandel_screens           the menus and the slide shows                 -> maze, shell
 #
@@ -49,7 +50,10 @@ add_library(orvandel_shell STATIC ${ORVANDEL_SHELL_SOURCES})
 target_include_directories(orvandel_shell PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(orvandel_shell PUBLIC orvandel_sound_interface PkgConfig::SDL PkgConfig::SDL_IMAGE)
 
-set(ORVANDEL_MAZE_MODEL_SOURCES ${PROJECT_SOURCE_DIR}/src/maze/level.cpp ${PROJECT_SOURCE_DIR}/src/maze/probe.cpp)
+set(ORVANDEL_MAZE_MODEL_SOURCES)
+foreach(part level probe maze maze_analysis)
+  list(APPEND ORVANDEL_MAZE_MODEL_SOURCES ${PROJECT_SOURCE_DIR}/src/maze/${part}.cpp)
+endforeach()
 add_library(orvandel_maze_model STATIC ${ORVANDEL_MAZE_MODEL_SOURCES})
 target_include_directories(orvandel_maze_model PUBLIC ${PROJECT_SOURCE_DIR}/src)
 
