@@ -119,6 +119,16 @@ std::vector<Maze> random_mazes(int count) {
   return mazes;
 }
 
+// The sanitizer build runs the model some twenty times slower: there a tenth of the mazes, the
+// whole thousand in the plain build.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int generated_per_difficulty = 100;
+constexpr int averaged_per_difficulty = 50;
+#else
+constexpr int generated_per_difficulty = 1000;
+constexpr int averaged_per_difficulty = 200;
+#endif
+
 int start_cells(const Maze& maze) { return static_cast<int>(std::count(maze.cells.begin(), maze.cells.end(), Start)); }
 
 }  // namespace
@@ -209,8 +219,7 @@ class GeneratedMazes : public testing::TestWithParam<int> {};
 
 TEST_P(GeneratedMazes, AThousandAreSolvableWithTheRoomAndFigureOfTheirDifficulty) {
   const int d = GetParam();
-  constexpr std::uint64_t count = 1000;
-  for (std::uint64_t seed = 0; seed < count; ++seed) {
+  for (std::uint64_t seed = 0; seed < generated_per_difficulty; ++seed) {
     const GeneratedMaze g = generate_maze(d, seed);
     const MazeAnalysis a = analyse_maze(g.maze);   // proven again, apart from the generator
     const std::string text = maze_text(g.maze);
@@ -233,7 +242,7 @@ INSTANTIATE_TEST_SUITE_P(Difficulty, GeneratedMazes, testing::Range(easiest_diff
 
 // The figures climb with the difficulty, and so, on average, do the way and its turns.
 TEST(MazeGenerator, FiguresWayAndTurnsRiseWithTheDifficulty) {
-  constexpr int count = 200;
+  constexpr int count = averaged_per_difficulty;
   double last_way = 0, last_turns = 0;
   for (int d = easiest_difficulty; d <= hardest_difficulty; ++d) {
     if (d > easiest_difficulty) {
