@@ -51,7 +51,7 @@ target_include_directories(orvandel_shell PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(orvandel_shell PUBLIC orvandel_sound_interface PkgConfig::SDL PkgConfig::SDL_IMAGE)
 
 set(ORVANDEL_MAZE_MODEL_SOURCES)
-foreach(part level probe maze maze_analysis maze_generator)
+foreach(part level probe maze maze_analysis maze_generator level_link)
   list(APPEND ORVANDEL_MAZE_MODEL_SOURCES ${PROJECT_SOURCE_DIR}/src/maze/${part}.cpp)
 endforeach()
 add_library(orvandel_maze_model STATIC ${ORVANDEL_MAZE_MODEL_SOURCES})
