@@ -4,6 +4,8 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -657,13 +659,60 @@ TEST(Content, CheckerRejectsUnsolvableAndMalformedLevels) {
     EXPECT_NE(r.output.find("malformed"), std::string::npos) << b.name << ": " << r.output;
     EXPECT_NE(r.output.find(b.says), std::string::npos) << b.name << ": " << r.output;
   }
-  r = run_command(shell_quoted(ORVANDEL_CHECK_LEVEL) + " " + shell_quoted(s.path("missing.txt")));
-  EXPECT_NE(r.status, 0);
-  EXPECT_NE(r.output.find("cannot be opened"), std::string::npos) << r.output;
+  // Nothing that is no regular file is read, nor more than 64 KiB: a pipe without a writer
+  // would never end, a huge file would fill the memory.
+  ASSERT_EQ(mkfifo(s.path("pipe.txt").c_str(), 0600), 0);
+  s.write("huge.txt", std::string(70000, 'x'));
+  const struct {
+    std::string path;
+    const char* says;
+  } unread[] = {{s.path("missing.txt"), "cannot be opened"},
+                {s.path("pipe.txt"), "cannot be opened"},
+                {s.dir, "cannot be opened"},
+                {s.path("huge.txt"), "is longer than 65536 bytes"}};
+  for (const auto& u : unread) {
+    r = run_command("timeout 10 " + shell_quoted(ORVANDEL_CHECK_LEVEL) + " " + shell_quoted(u.path));
+    EXPECT_EQ(r.status, 2) << u.path << ": " << r.output;
+    EXPECT_NE(r.output.find(u.says), std::string::npos) << u.path << ": " << r.output;
+  }
 
   // One bad file among good ones fails the whole run.
   r = run_command(shell_quoted(ORVANDEL_CHECK_LEVEL) + " " + shell_quoted(data("level1.txt")) + " " + shell_quoted(s.path("unsolvable.txt")));
   EXPECT_NE(r.status, 0);
+}
+
+// --generate prints a level file that the checker passes; the same difficulty and seed give
+// the same bytes, another seed another maze; a wrong command line is a usage error.
+TEST(Content, CheckerGeneratesLevelFilesItPasses) {
+  Scratch s;
+  const std::string checker = shell_quoted(ORVANDEL_CHECK_LEVEL);
+  const struct {
+    int difficulty;
+    const char* seed;
+  } cases[] = {{1, "0"}, {5, "7"}, {9, "18446744073709551615"}};
+  for (const auto& c : cases) {
+    const std::string args = " --generate " + std::to_string(c.difficulty) + " --seed " + c.seed;
+    Outcome r = run_command(checker + args, false);
+    ASSERT_EQ(r.status, 0) << args << ": " << r.output;
+    EXPECT_EQ(r.output.size(), 12u * 17u) << args << ": " << r.output;
+    const std::string file = "generated" + std::to_string(c.difficulty) + ".txt";
+    s.write(file, r.output);
+    std::string said;
+    EXPECT_TRUE(check_level(s.path(file), &said).solvable) << args << ": " << said;
+    EXPECT_EQ(run_command(checker + args, false).output, r.output) << args;
+    EXPECT_NE(run_command(checker + args + "1", false).output, r.output) << args;
+    Outcome summary = run_command("(" + checker + args + " 2>&1 >/dev/null)");   // standard error alone
+    EXPECT_NE(summary.output.find("generated: difficulty " + std::to_string(c.difficulty) + ", seed " + c.seed),
+              std::string::npos)
+        << summary.output;
+  }
+  for (const char* wrong : {"--generate 0 --seed 1", "--generate 10 --seed 1", "--generate 5", "--seed 5",
+                            "--generate 5 --seed -1", "--generate 5 --seed 18446744073709551616",
+                            "--generate 5 --seed 1x", "--generate 5 --seed 1 --path", "--generate 5 --seed 1 FILE"}) {
+    Outcome r = run_command(checker + " " + wrong);
+    EXPECT_EQ(r.status, 3) << wrong << ": " << r.output;
+    EXPECT_NE(r.output.find("usage"), std::string::npos) << wrong << ": " << r.output;
+  }
 }
 
 // --- The generator -------------------------------------------------------------------------
