@@ -4,6 +4,8 @@
 // colour key that the canvas SDL lacks is made with transparent pixels.
 #include <emscripten.h>
 
+#include <cstdlib>
+
 #include "shell/frame_loop.h"
 #include "shell/platform.h"
 #include "shell/startup.h"
@@ -37,6 +39,13 @@ void push_motion(int x, int y) {
   SDL_PushEvent(&motion);
 }
 
+}  // namespace
+
+// The page's own ways of steering, defined at the end of this file.
+namespace {
+bool page_steer(SDL_Event& event);
+void follow_real_pointer(int x, int y);
+void page_warped();
 }  // namespace
 
 EM_JS(void, web_pointer_mode, (int steer), {
@@ -85,26 +94,6 @@ EM_JS(void, web_key_surface, (SDL_Surface* surface, int red, int green, int blue
   data.ctx.globalCompositeOperation = operation;
 });
 
-// Called by the page when the browser ended the pointer lock while the game run steered
-// (the player pressed Esc, or left the page): the level is left as by Esc. A real Esc
-// release that may follow finds the title menu, where Esc does nothing.
-extern "C" EMSCRIPTEN_KEEPALIVE void orvandel_lock_lost() {
-  if (!steering) {
-    return;
-  }
-  SDL_Event key{};
-  key.type = SDL_KEYUP;
-  key.key.state = SDL_RELEASED;
-  key.key.keysym.sym = SDLK_ESCAPE;
-  SDL_PushEvent(&key);
-}
-
-// Called by the page when the browser left full screen by itself (its own Esc): the next F10
-// then goes to full screen again, as the player expects.
-extern "C" EMSCRIPTEN_KEEPALIVE void orvandel_fullscreen_left() {
-  fullscreen = false;
-}
-
 void platform_sleep(Uint32 ms) {
   web_frame_done();
   emscripten_sleep(ms);
@@ -120,6 +109,9 @@ void platform_adapt_event(SDL_Event& event) {
   if (!steering) {
     return;
   }
+  if (page_steer(event)) {
+    return;
+  }
   switch (event.type) {
     case SDL_MOUSEMOTION:
       // Without the lock the real pointer may be anywhere: the virtual one stays where it is.
@@ -133,6 +125,8 @@ void platform_adapt_event(SDL_Event& event) {
         motion_rest_y = dy - whole_y;
         virtual_x = clamped(virtual_x + whole_x, window_width);
         virtual_y = clamped(virtual_y + whole_y, window_height);
+      } else {
+        follow_real_pointer(event.motion.x, event.motion.y);
       }
       event.motion.x = static_cast<Uint16>(virtual_x);
       event.motion.y = static_cast<Uint16>(virtual_y);
@@ -164,6 +158,7 @@ void warp_pointer(int x, int y) {
   y = clamped(y, window_height);
   motion_rest_x = 0;
   motion_rest_y = 0;
+  page_warped();
   if (x == virtual_x && y == virtual_y) {
     return;
   }
@@ -198,4 +193,106 @@ extern "C" int SDL_SetColorKey(SDL_Surface* surface, int flag, Uint32 key) {
     web_key_surface(surface, red, green, blue);
   }
   return 0;
+}
+
+// ---- Called from the page (page.js): touch steering, the real pointer, full screen -------
+// Touch steers like a trackpad: the page hands over the finger's motion in canvas pixels and
+// its taps, and they move the same virtual pointer as Pointer Lock. The motion is added when
+// the game takes the event, as under the lock, so a warp between never sees a stale position.
+// Where the page cannot have the lock at all (a sandboxed frame), the light follows the real
+// pointer over the canvas; after a warp it waits until the pointer comes back to it.
+namespace {
+
+constexpr Uint32 steer_device = 0x53544552;
+constexpr int pick_up_distance = 12;   // canvas pixels around the light that pick it up
+
+bool real_pointer = false;   // the page found Pointer Lock refused
+bool picked_up = false;      // the real pointer has come to the light since the last warp
+double steer_dx = 0;         // finger motion not yet taken by the game
+double steer_dy = 0;
+bool steer_queued = false;   // a steering event waits in the queue
+
+bool page_steer(SDL_Event& event) {
+  if (event.type != SDL_MOUSEMOTION || event.motion.which != steer_device) {
+    return false;
+  }
+  steer_queued = false;
+  const double dx = steer_dx + motion_rest_x;
+  const double dy = steer_dy + motion_rest_y;
+  steer_dx = 0;
+  steer_dy = 0;
+  const int whole_x = static_cast<int>(dx);
+  const int whole_y = static_cast<int>(dy);
+  motion_rest_x = dx - whole_x;
+  motion_rest_y = dy - whole_y;
+  virtual_x = clamped(virtual_x + whole_x, window_width);
+  virtual_y = clamped(virtual_y + whole_y, window_height);
+  event.motion.x = virtual_x;
+  event.motion.y = virtual_y;
+  event.motion.xrel = 0;
+  event.motion.yrel = 0;
+  return true;
+}
+
+void follow_real_pointer(int x, int y) {
+  if (!real_pointer) {
+    return;   // a lock that is only lost for now: the light stays where it is
+  }
+  if (!picked_up && std::abs(x - virtual_x) <= pick_up_distance && std::abs(y - virtual_y) <= pick_up_distance) {
+    picked_up = true;
+  }
+  if (picked_up) {
+    virtual_x = clamped(x, window_width);
+    virtual_y = clamped(y, window_height);
+  }
+}
+
+void page_warped() {
+  picked_up = false;
+  steer_dx = 0;
+  steer_dy = 0;
+}
+
+}  // namespace
+
+// Finger motion in canvas pixels while the game run steers; nothing in the menus.
+extern "C" EMSCRIPTEN_KEEPALIVE void orvandel_steer_by(double dx, double dy) {
+  if (!steering) {
+    return;
+  }
+  steer_dx += dx;
+  steer_dy += dy;
+  if (!steer_queued) {
+    steer_queued = true;
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.which = steer_device;
+    SDL_PushEvent(&motion);
+  }
+}
+
+// A tap while the game run steers: a press or a release at the virtual pointer.
+extern "C" EMSCRIPTEN_KEEPALIVE void orvandel_steer_button(int down) {
+  if (!steering) {
+    return;
+  }
+  SDL_Event button{};
+  button.type = down != 0 ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+  button.button.button = SDL_BUTTON_LEFT;
+  button.button.state = down != 0 ? SDL_PRESSED : SDL_RELEASED;
+  button.button.x = virtual_x;
+  button.button.y = virtual_y;
+  SDL_PushEvent(&button);
+}
+
+// The page found Pointer Lock refused (1) or granted (0).
+extern "C" EMSCRIPTEN_KEEPALIVE void orvandel_use_real_pointer(int on) {
+  real_pointer = on != 0;
+  picked_up = false;
+}
+
+// The browser entered or left full screen by itself (the page's button, the browser's Esc):
+// the next F10 goes the other way, as the player expects.
+extern "C" EMSCRIPTEN_KEEPALIVE void orvandel_fullscreen_changed(int full) {
+  fullscreen = full != 0;
 }
