@@ -45,7 +45,7 @@ python3 "$here/plan.py" "$build/native" "$plan" || fail "composing the expected 
 server=
 stop_server() { [ -n "$server" ] && kill "$server" 2>/dev/null && wait "$server" 2>/dev/null; server=; }
 trap stop_server EXIT
-coproc SERVE { exec python3 "$here/serve.py" "$build/site"; }
+coproc SERVE { exec python3 "$here/serve.py" "$build/site" --precompressed; }
 server=$SERVE_PID
 read -r -t 10 word port <&"${SERVE[0]}" || fail "the static server did not start"
 [ "$word" = port ] || fail "the static server said: $word $port"

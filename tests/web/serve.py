@@ -1,10 +1,12 @@
 """A static server for the browser test: one folder on 127.0.0.1, a free port.
 
-    serve.py FOLDER [--gzip]
+    serve.py FOLDER [--gzip | --precompressed]
 
 Prints "port N" once it listens. --gzip sends every body gzip-compressed to a client that
-accepts it, as a static host that compresses would. GET /__stats answers with the bytes of
-the bodies sent so far, for the download figures.
+accepts it, as a static host that compresses would; --precompressed sends NAME.br or NAME.gz
+from beside NAME instead, as a host set up as the README says does. Bodies are sent with an
+ETag and revalidated (304) as a static host does. GET /__stats answers with the bytes of the
+bodies sent so far, for the download figures.
 """
 
 import gzip
@@ -20,6 +22,7 @@ lock = threading.Lock()
 
 class Handler(http.server.SimpleHTTPRequestHandler):
     compress = False
+    precompressed = False
 
     def log_message(self, fmt, *args):
         pass
@@ -40,15 +43,35 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         if not os.path.isfile(path):
             self.send_error(404)
             return
-        with open(path, "rb") as fh:
+        stat = os.stat(path)
+        tag = '"%x-%x"' % (stat.st_size, stat.st_mtime_ns)
+        accepted = [e.strip().split(";")[0] for e in self.headers.get("Accept-Encoding", "").split(",")]
+        encoding = None
+        if self.precompressed:
+            for name, suffix in (("br", ".br"), ("gzip", ".gz")):
+                if name in accepted and os.path.isfile(path + suffix):
+                    encoding, tag = name, tag[:-1] + suffix + '"'
+                    break
+        elif self.compress and "gzip" in accepted:
+            encoding = "gzip"
+        if self.headers.get("If-None-Match") == tag:
+            self.send_response(304)
+            self.send_header("ETag", tag)
+            self.end_headers()
+            return
+        source = path + (".br" if encoding == "br" else ".gz") if self.precompressed and encoding else path
+        with open(source, "rb") as fh:
             body = fh.read()
+        if encoding == "gzip" and not self.precompressed:
+            body = gzip.compress(body, 6)
         self.send_response(200)
         self.send_header("Content-Type", self.guess_type(path))
-        if self.compress and "gzip" in self.headers.get("Accept-Encoding", ""):
-            body = gzip.compress(body, 6)
-            self.send_header("Content-Encoding", "gzip")
+        if encoding:
+            self.send_header("Content-Encoding", encoding)
+            self.send_header("Vary", "Accept-Encoding")
         self.send_header("Content-Length", str(len(body)))
-        self.send_header("Cache-Control", "no-store")
+        self.send_header("Cache-Control", "no-cache")
+        self.send_header("ETag", tag)
         self.end_headers()
         self.wfile.write(body)
         with lock:
@@ -58,11 +81,13 @@ class Handler(http.server.SimpleHTTPRequestHandler):
 
 def main():
     if len(sys.argv) < 2:
-        raise SystemExit("usage: serve.py FOLDER [--gzip]")
+        raise SystemExit("usage: serve.py FOLDER [--gzip | --precompressed]")
     folder = os.path.abspath(sys.argv[1])
     Handler.compress = "--gzip" in sys.argv[2:]
+    Handler.precompressed = "--precompressed" in sys.argv[2:]
     Handler.extensions_map = dict(http.server.SimpleHTTPRequestHandler.extensions_map,
-                                  **{".wasm": "application/wasm", ".js": "text/javascript"})
+                                  **{".wasm": "application/wasm", ".js": "text/javascript",
+                                     ".webmanifest": "application/manifest+json"})
 
     def handler(*args, **kwargs):
         return Handler(*args, directory=folder, **kwargs)
