@@ -10,13 +10,17 @@ bodies sent so far, for the download figures.
 """
 
 import gzip
+import html
 import http.server
 import json
 import os
 import sys
 import threading
+import urllib.parse
 
 sent = {"bytes": 0, "files": 0}
+FRAME_PAGE = """<!doctype html><body style="margin:0;background:#222"><iframe id="game" sandbox="SANDBOX" allow="fullscreen 'none'"
+src="index.html" style="position:absolute;left:40px;top:30px;width:960px;height:720px;border:0"></iframe></body>"""
 lock = threading.Lock()
 
 
@@ -33,6 +37,16 @@ class Handler(http.server.SimpleHTTPRequestHandler):
                 body = json.dumps(sent).encode()
             self.send_response(200)
             self.send_header("Content-Type", "application/json")
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            self.wfile.write(body)
+            return
+        if self.path.startswith("/__frame.html"):
+            query = urllib.parse.parse_qs(urllib.parse.urlsplit(self.path).query)
+            sandbox = html.escape(query.get("sandbox", [""])[0])
+            body = FRAME_PAGE.replace("SANDBOX", sandbox).encode()
+            self.send_response(200)
+            self.send_header("Content-Type", "text/html")
             self.send_header("Content-Length", str(len(body)))
             self.end_headers()
             self.wfile.write(body)

@@ -7,6 +7,7 @@
 // a sandboxed frame, offline. Each step either passes or stops the run with a message naming it
 // and the pixel it expected. ORVANDEL_BROWSER=firefox plays the cases that Firefox's headless
 // mode can drive (over WebDriver BiDi) and names the ones it skips; the default is Chromium.
+// ORVANDEL_WEB_CASE=TEXT plays only the cases whose name holds TEXT.
 "use strict";
 
 const fs = require("fs");
@@ -120,9 +121,7 @@ class Run {
     this.frameOffset = { x: 0, y: 0 };
     if (c.frame) {
       // the page inside a frame with the sandbox a site embeds it with
-      await page.goto("about:blank");
-      await page.setContent(`<body style="margin:0;background:#222"><iframe id="game" sandbox="${c.frame}"
-        src="${this.url}" style="position:absolute;left:40px;top:30px;width:960px;height:720px;border:0"></iframe></body>`);
+      await page.goto(new URL("__frame.html?sandbox=" + encodeURIComponent(c.frame), this.url).href);
       const handle = await page.waitForSelector("#game");
       this.ctx = await handle.contentFrame();
       await this.ctx.waitForSelector("#veil-text", { timeout: LOAD_TIMEOUT });
@@ -416,6 +415,7 @@ async function main() {
   const skipped = [];
   try {
     for (const c of plan.cases) {
+      if (process.env.ORVANDEL_WEB_CASE && !c.name.includes(process.env.ORVANDEL_WEB_CASE)) continue;
       const missing = (c.needs || []).filter((n) => !offers.has(n));
       if (missing.length) {
         skipped.push(`${c.name} (needs ${missing.join(", ")})`);
