@@ -39,6 +39,7 @@ class Plan:
         self.intro = self.content.slides("hardcore")
         self.cases = []
         self.steps = None
+        self.lock_only = False
         self.written = set()
 
     def frame(self, name, frame):
@@ -51,6 +52,8 @@ class Plan:
         return name
 
     def add(self, **step):
+        if self.lock_only:
+            step["lock"] = True   # skipped by a browser whose automation cannot drive the lock
         self.steps.append(step)
 
     def case(self, name, needs=("mouse",), **page):
@@ -126,6 +129,7 @@ class Plan:
 
     def build(self):
         self.mouse_case()
+        self.page_case()
         self.scales_case()
         self.touch_case()
         self.portrait_case()
@@ -146,7 +150,7 @@ class Plan:
                  what="the title menu's art under the veil before any click")
         self.add(do="shot", name="web-veil", page=True)
         self.first_click()
-        self.add(do="audio", state="running", theme=True, what="the first click let the page sound")
+        self.add(do="audio", state="running", theme=True, chromium=True, what="the first click let the page sound")
         self.add(do="shot", name="web-title-menu")
         self.ok("one click from load to the title menu with its theme")
 
@@ -236,6 +240,11 @@ class Plan:
         self.add(do="cursor", shown=True, what="the title menu after the lost lock")
         self.ok("a lost lock leaves the level waiting; the game's own Esc still leaves it")
 
+    def page_case(self):
+        c = self.content
+        self.case("the page around the game", needs=["mouse"])
+        self.add(do="loaded", what="the page loaded")
+        self.first_click()
         self.click(*TITLE_SOUND)
         self.expect("title-off", c.title_menu(music_on=False), "title menu: the sound icon off")
         self.sound("stop", "the theme stops")
@@ -245,10 +254,10 @@ class Plan:
         self.ok("the sound switch stops and restarts the theme")
 
         self.add(do="hide-tab", chromium=True)
-        self.ok("the sound sleeps while the tab is hidden and goes on when it is shown")
+        self.add(do="ok", chromium=True, what="the sound sleeps while the tab is hidden and goes on when it is shown")
 
         self.add(do="key", key="F10")
-        self.add(do="display", full=True, scale=2, what="F10 in the title menu")
+        self.add(do="display", full=True, scale="fit", what="F10 in the title menu")
         self.expect("title", c.title_menu(), "title menu in full screen")
         self.add(do="shot", name="web-full-screen", page=True)
         self.click(*TITLE_PLAY)
@@ -257,7 +266,7 @@ class Plan:
         self.add(do="display", full=False, scale=2, what="F10 in the mode menu")
         self.expect("mode", c.mode_menu(), "mode menu back in the window")
         self.add(do="button", id="#fullscreen-button")
-        self.add(do="display", full=True, scale=2, what="the page's full-screen button")
+        self.add(do="display", full=True, scale="fit", what="the page's full-screen button")
         self.add(do="key", key="F10")
         self.add(do="display", full=False, scale=2, what="F10 after the page's button: the game knew")
         self.add(do="key", key="Escape")
@@ -290,6 +299,7 @@ class Plan:
         self.click(*MODE_START)
         first = self.levels[0]
         self.waiting(first, 0, "level 1 with the damaged Data")
+        self.lock_only = True
         self.start_attempt(first, 0)
         self.glide(self.goal_positions(first))
         self.sound("effect", "the garbage goal sound is asked for", "Data/win.wav")
@@ -298,6 +308,7 @@ class Plan:
         if ending:
             self.expect("end1", c.slide(ending[0]), "the ending show after level 1, level 2 missing")
         self.ok("missing and garbage files are absent: no picture, no sound, no level, no crash")
+        self.lock_only = False
 
     def scales_case(self):
         c = self.content
@@ -335,7 +346,7 @@ class Plan:
         self.add(do="loaded", text="Tap to start", what="the page on a touch screen says Tap")
         self.add(do="display", scale=scale, hint=False, what="the phone sideways: the largest 4:3 box")
         self.first_click(text="Tap to start", tap=True)
-        self.add(do="audio", state="running", theme=True, what="the first tap let the page sound")
+        self.add(do="audio", state="running", theme=True, chromium=True, what="the first tap let the page sound")
         self.add(do="tap", x=TITLE_PLAY[0], y=TITLE_PLAY[1])
         self.expect("mode", c.mode_menu(), "mode menu after a tap on Play")
         self.add(do="shot", name="web-phone-mode-menu", page=True)
@@ -429,7 +440,7 @@ class Plan:
         self.add(do="offline", on=True)
         self.add(do="loaded", what="the page reloaded with the network off")
         self.first_click("title menu offline")
-        self.add(do="audio", state="running", theme=True, what="the theme offline")
+        self.add(do="audio", state="running", theme=True, chromium=True, what="the theme offline")
         self.add(do="offline", on=False)
         self.ok("after one visit the page reloads and plays with the network off")
 

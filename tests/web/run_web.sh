@@ -1,5 +1,6 @@
 #!/bin/bash
-# The browser run: the web build in headless Chromium, played by script, judged by pixels.
+# The browser run: the web build in headless Chromium, then in headless Firefox ESR for the cases
+# its automation can drive, played by script, judged by pixels.
 #
 #   tests/web/run_web.sh BUILD_WEB [--update-docs]
 #
@@ -52,6 +53,15 @@ read -r -t 10 word port <&"${SERVE[0]}" || fail "the static server did not start
 
 ORVANDEL_CHROMIUM=$chromium node "$here/web_e2e.js" "http://127.0.0.1:$port/index.html" "$plan" "$shots"
 status=$?
+firefox=${ORVANDEL_FIREFOX:-/usr/bin/firefox-esr}
+if [ -x "$firefox" ]; then
+  echo "# the same plan in Firefox"
+  ORVANDEL_BROWSER=firefox ORVANDEL_FIREFOX=$firefox node "$here/web_e2e.js" "http://127.0.0.1:$port/index.html" \
+    "$plan" "$shots/firefox" || status=1
+else
+  echo "web: no $firefox (Debian package firefox-esr): the Firefox run is left out" >&2
+  status=1
+fi
 stop_server
 if [ "$status" -eq 0 ] && [ "$update_docs" -eq 1 ]; then
   for shot in web-level-1 web-full-screen web-end-screen; do

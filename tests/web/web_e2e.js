@@ -23,7 +23,10 @@ const WINDOW = { width: 1280, height: 960 };
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const firefox = process.env.ORVANDEL_BROWSER === "firefox";
 // What each browser's automation offers; a case that needs more is skipped, by name.
-const offers = firefox ? new Set(["mouse", "lock"]) : new Set(["mouse", "lock", "touch", "offline", "frame"]);
+// Firefox's headless mode, driven over BiDi, reports the motion under Pointer Lock as the
+// distance from where the lock began, not from the last event, and has no sound device (its
+// AudioContext never runs); puppeteer offers no touch emulation or offline mode for it there.
+const offers = firefox ? new Set(["mouse", "frame"]) : new Set(["mouse", "lock", "touch", "offline", "frame"]);
 
 async function launch() {
   if (firefox) {
@@ -147,9 +150,15 @@ class Run {
     this.scale = r.scale;
   }
 
-  // the centre of canvas pixel (x, y), wherever and at whatever scale the canvas is shown
+  // A page position inside canvas pixel (x, y), wherever and at whatever scale the canvas is
+  // shown: the first whole CSS pixel inside it (a browser may round what it is sent), or its
+  // centre when the pixel is smaller than one.
   at(x, y) {
-    return [this.ox + (x + 0.5) * this.scale, this.oy + (y + 0.5) * this.scale];
+    const inside = (o, v) => {
+      const first = Math.ceil(o + v * this.scale);
+      return first < o + (v + 1) * this.scale ? first : o + (v + 0.5) * this.scale;
+    };
+    return [inside(this.ox, x), inside(this.oy, y)];
   }
 
   async to(x, y) {
@@ -202,6 +211,11 @@ class Run {
       const full = document.fullscreenElement === document.getElementById("stage");
       const centred = Math.abs(b.left - (vw - b.width) / 2) <= 1 && Math.abs(b.top - (vh - b.height) / 2) <= 1;
       const scale = b.width / 640;
+      if (s.scale === "fit") {   // the rule itself, for a screen whose size the test does not choose
+        const largest = Math.min(vw / 640, vh / 480);
+        const whole = Math.floor(largest);
+        s.scale = whole >= 1 && whole >= largest * 7 / 8 ? whole : Math.floor(640 * largest) / 640;
+      }
       const hint = !document.getElementById("hint").hidden;
       const ok = full === !!s.full && centred && Math.abs(scale - s.scale) < 1e-6 &&
                  Math.abs(b.height - 480 * s.scale) < 1 && (s.hint === undefined || hint === s.hint);
@@ -424,7 +438,7 @@ async function main() {
       run.caseName = c.name;
       await run.open(c);
       for (const s of c.steps) {
-        if (firefox && s.chromium) continue;
+        if ((firefox && s.chromium) || (s.lock && !offers.has("lock"))) continue;
         await run.step(s);
         if (errors.length) throw new Error("the page threw: " + errors.join("; "));
       }
