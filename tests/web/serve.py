@@ -106,7 +106,13 @@ def main():
     def handler(*args, **kwargs):
         return Handler(*args, directory=folder, **kwargs)
 
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    class Server(http.server.ThreadingHTTPServer):
+        def handle_error(self, request, client_address):
+            # a browser closed while a body was on its way: nothing to report
+            if not isinstance(sys.exc_info()[1], (BrokenPipeError, ConnectionResetError)):
+                super().handle_error(request, client_address)
+
+    server = Server(("127.0.0.1", 0), handler)
     print("port %d" % server.server_address[1], flush=True)
     try:
         server.serve_forever()
