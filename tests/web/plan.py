@@ -328,12 +328,12 @@ class Plan:
             self.add(do="key", key="Escape")
             self.expect("title", c.title_menu(), "title menu after Esc at %gx" % scale)
             self.ok("at %gx (%dx%d) clicks hit the buttons' boxes to the pixel" % (scale, width, height))
-        for width, height, scale in ((1920, 1080, 2), (1366, 768, 1.6), (1280, 720, 1.5)):
+        for width, height, scale in ((1920, 1080, 2), (1280, 720, 1.5), (1366, 768, 1.6)):
             self.add(do="viewport", width=width, height=height)
             self.add(do="display", scale=scale, what="%dx%d: the picture at %gx" % (width, height, scale))
         self.add(do="shot", name="web-1366x768", page=True)
         self.click(*TITLE_PLAY)
-        self.expect("mode", c.mode_menu(), "mode menu after a click at 1.5x")
+        self.expect("mode", c.mode_menu(), "mode menu after a click at 1.6x")
         self.ok("1920x1080 at 2x, 1366x768 and 1280x720 at crisp fractional scales, centred")
 
     def touch_case(self):

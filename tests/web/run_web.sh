@@ -64,7 +64,7 @@ else
 fi
 stop_server
 if [ "$status" -eq 0 ] && [ "$update_docs" -eq 1 ]; then
-  for shot in web-level-1 web-full-screen web-end-screen; do
+  for shot in web-level-1 web-full-screen web-end-screen web-lock-lost web-1366x768 web-phone-level-1 web-phone-portrait; do
     cp "$shots/$shot.png" "$repo/docs/screenshots/" || status=1
   done
 fi
