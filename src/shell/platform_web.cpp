@@ -106,15 +106,13 @@ void platform_adapt_event(SDL_Event& event) {
     event.motion.yrel = 0;
     return;
   }
-  if (!steering) {
-    return;
-  }
-  if (page_steer(event)) {
-    return;
+  if (page_steer(event) || !steering) {
+    return;   // finger motion is taken even after the run stopped steering, so more can follow
   }
   switch (event.type) {
     case SDL_MOUSEMOTION:
-      // Without the lock the real pointer may be anywhere: the virtual one stays where it is.
+      // Without the lock the real pointer may be anywhere: the virtual one stays where it is,
+      // unless the page found the lock refused for good.
       if (web_pointer_locked() != 0) {
         const double factor = web_canvas_per_css_pixel();
         const double dx = event.motion.xrel * factor + motion_rest_x;
