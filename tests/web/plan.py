@@ -132,6 +132,7 @@ class Plan:
         self.page_case()
         self.scales_case()
         self.touch_case()
+        self.tablet_case()
         self.portrait_case()
         self.frame_case()
         self.offline_case()
@@ -379,6 +380,50 @@ class Plan:
         self.sound("effect", "the drag into the wall crashes", "Data/crash.wav")
         self.expect("tap-level1-waiting-1", c.waiting(level, 1), "after the crash: back on the start cell, a life less")
         self.ok("touch steers the light like a trackpad; a second finger does nothing; a wall still costs a life")
+
+    def finger_drags(self, positions, start, css_per_pixel, centre, reach):
+        """Drags that lead the light through `positions` from `start`: the finger lifted and put
+        down at `centre` again before it would leave the page, as on a trackpad."""
+        drags, moves, here, offset = [], [], start, [0, 0]
+        for x, y in positions:
+            dx, dy = (x - here[0]) * css_per_pixel, (y - here[1]) * css_per_pixel
+            if abs(offset[0] + dx) > reach[0] or abs(offset[1] + dy) > reach[1]:
+                drags.append(moves)
+                moves, offset = [], [0, 0]
+            moves.append([dx, dy])
+            offset = [offset[0] + dx, offset[1] + dy]
+            here = (x, y)
+        if moves:
+            drags.append(moves)
+        for moves in drags:
+            self.add(do="drag", at=list(centre), moves=moves)
+
+    def tablet_case(self):
+        c = self.touch_content()
+        first, second = self.levels[0], self.levels[1]
+        width, height = 1280, 960
+        self.case("touch, a 1280x960 tablet", needs=["touch"], viewport=dict(width=width, height=height, touch=True))
+        self.add(do="loaded", text="Tap to start", what="the tablet")
+        self.add(do="display", scale=2, what="the tablet: the picture at 2x")
+        self.first_click(text="Tap to start", tap=True)
+        self.add(do="tap", x=TITLE_PLAY[0], y=TITLE_PLAY[1])
+        self.expect("mode", c.mode_menu(), "mode menu after a tap on Play")
+        self.add(do="tap", x=MODE_START[0], y=MODE_START[1])
+        self.expect("tap-level1-waiting-0", c.waiting(first, 0), "level 1 waiting")
+        self.add(do="tap", x=200, y=400)
+        sx, sy = first.start_centre()
+        self.expect("tap-level1-start", c.moving(first, 0, sx, sy), "a tap starts the attempt")
+        self.finger_drags(self.goal_positions(first), (sx, sy), 2, (width // 2, height // 2), (500, 380))
+        self.sound("effect", "the goal sounds", "Data/win.wav")
+        self.expect("tap-level2-waiting-0", c.waiting(second, 0), "level 2 after the goal, reached by dragging")
+        self.add(do="tap", x=200, y=400)
+        tx, ty = second.start_centre()
+        self.expect("tap-level2-start", c.moving(second, 0, tx, ty), "a tap starts level 2's attempt")
+        path = self.goal_positions(second)[:8]
+        self.finger_drags(path, (tx, ty), 2, (width // 2, height // 2), (500, 380))
+        hx, hy = path[-1]
+        self.expect("tap-level2-on", c.moving(second, 0, hx, hy), "level 2 steered on by the finger")
+        self.ok("touch plays level 1 to its goal along the checker's path and steers level 2 on")
 
     def portrait_case(self):
         c = self.touch_content()

@@ -17,7 +17,7 @@ const puppeteer = require("puppeteer-core");
 const FRAME_TIMEOUT = 5000;
 const LOAD_TIMEOUT = 60000;
 const STEP_PAUSE = 12;   // ms between pointer steps: about one game frame each
-const TOUCH_PAUSE = 20;  // ms between finger moves
+const TOUCH_PAUSE = 12;  // ms between finger moves: about one game frame each
 const WINDOW = { width: 1280, height: 960 };
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
