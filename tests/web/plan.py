@@ -451,6 +451,12 @@ class Plan:
         self.expect("mode", c.mode_menu(), "mode menu")
         self.click(*MODE_START)
         self.waiting(first, 0, "level 1 in the frame")
+        # the lock asked for as the level starts is refused: the page asks for a click, and
+        # the lock refused inside that click tells it that none is allowed here
+        sx, sy = first.start_centre()
+        self.add(do="veil", text="Click to go on", what="a refused lock waits for a click")
+        self.add(do="veil-click", x=sx, y=sy)
+        self.add(do="veil", text=None, what="the veil gone after the click")
         self.start_attempt(first, 0)
         self.add(do="notice", pattern="No pointer lock here", what="the page says the light follows the pointer")
         self.glide(self.goal_positions(first))

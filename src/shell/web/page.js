@@ -141,7 +141,7 @@ var orvandelPage = (function () {
   var goOn = function (byTouch) {
     paused = false;
     setVeil(null);
-    if (!byTouch && !realPointer) lock();
+    if (!byTouch && !realPointer) lock(true);
   };
   // The veil takes the click: nothing of it reaches the game.
   byId("veil").addEventListener("click", function (e) {
@@ -161,8 +161,10 @@ var orvandelPage = (function () {
   });
 
   // -- the pointer lock of the game run ---------------------------------------------------------
-  var lock = function () {
+  var askedInGesture = false;   // the last request was made inside the player's click
+  var lock = function (inGesture) {
     if (realPointer || lastInput === "touch" || document.pointerLockElement === canvas) return;
+    askedInGesture = !!inGesture;
     if (!canvas.requestPointerLock) { refused(); return; }
     try {
       var pending = canvas.requestPointerLock();
@@ -171,10 +173,11 @@ var orvandelPage = (function () {
       refused();
     }
   };
-  // A lock refused before one was ever granted is taken for "not allowed here" (a sandboxed
-  // frame): the light then follows the real pointer over the canvas.
+  // A refusal outside a click may only want the click (some browsers lock only inside one): the
+  // level waits for it under the veil. A lock refused inside a click before one was ever granted
+  // is taken for "not allowed here" (a sandboxed frame): the light then follows the real pointer.
   var refused = function () {
-    if (everLocked || realPointer) {
+    if (everLocked || realPointer || !askedInGesture) {
       if (steering) pause();
       return;
     }
@@ -207,7 +210,7 @@ var orvandelPage = (function () {
   window.addEventListener("blur", function () { pause(); });
   canvas.addEventListener("mousedown", function () {
     lastInput = "mouse";
-    if (steering) lock();
+    if (steering) lock(true);
   });
   canvas.addEventListener("contextmenu", function (e) { e.preventDefault(); });
 
