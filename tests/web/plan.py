@@ -351,10 +351,13 @@ class Plan:
         self.add(do="tap", x=TITLE_PLAY[0], y=TITLE_PLAY[1])
         self.expect("mode", c.mode_menu(), "mode menu after a tap on Play")
         self.add(do="shot", name="web-phone-mode-menu", page=True)
-        self.add(do="tap", x=MODE_START[0], y=MODE_START[1])
+        self.add(do="tap", x=MODE_SHOW[0], y=MODE_SHOW[1])
+        for n, slide in enumerate(self.intro, 1):
+            self.expect("intro%d" % n, c.slide(slide), "opening show by taps, slide %d" % n)
+            self.add(do="tap", x=NEXT_SLIDE[0], y=NEXT_SLIDE[1])
         self.expect("tap-level1-waiting-0", c.waiting(level, 0), "level 1 waiting, its notice saying Tap")
         self.add(do="shot", name="web-phone-level-1", page=True)
-        self.ok("taps work the menus; the waiting notice says Tap")
+        self.ok("taps work the menus and the slides; the waiting notice says Tap")
 
         sx, sy = level.start_centre()
         centre = [width // 2, height // 2]
