@@ -36,6 +36,7 @@ else()
     CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release -DORVANDEL_TESTS=OFF -DORVANDEL_BENCH=OFF -DORVANDEL_FUZZ=OFF
                -DORVANDEL_CONTENT=ON
     BUILD_COMMAND ${web_native_build} orvandel_content orvandel-check-level orvandel_layout
+                  orvandel_web_icons
     INSTALL_COMMAND ""
     BUILD_ALWAYS ON
     BUILD_BYPRODUCTS ${web_native_dir}/content.stamp)
@@ -68,6 +69,9 @@ else()
 endif()
 
 # The page: our own, not emscripten's generated one.
-foreach(page index.html page.js page.css)
-  configure_file(src/shell/web/${page} ${ORVANDEL_SITE_DIR}/${page} COPYONLY)
-endforeach()
+if(ORVANDEL_DATA_DIR)
+  set(ORVANDEL_WEB_ICONS ${ORVANDEL_DATA_DIR}/../web-icons)
+else()
+  set(ORVANDEL_WEB_ICONS ${web_native_dir}/web-icons)
+endif()
+include(cmake/web_site.cmake)

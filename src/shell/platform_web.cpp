@@ -5,6 +5,8 @@
 #include <SDL_image.h>
 #include <emscripten.h>
 
+#include <cstdlib>
+
 #include "shell/platform.h"
 
 namespace {
@@ -15,7 +17,9 @@ namespace {
 bool steering = false;
 int display_width = 1;    // the size of the display mode set last, which bounds the virtual pointer
 int display_height = 1;
-bool left_full_screen = false;   // the browser left full screen by itself since the last mode was set
+// The browser's own full-screen state as the page last reported it (its button, its Esc), or
+// -1 when it reported none since the game last set the mode.
+int browser_full_screen = -1;
 int virtual_x = 0;
 int virtual_y = 0;
 double motion_rest_x = 0;   // the fractions of a pixel not yet moved
@@ -39,6 +43,13 @@ void push_motion(int x, int y) {
   SDL_PushEvent(&motion);
 }
 
+}  // namespace
+
+// The page's own ways of steering, defined at the end of this file.
+namespace {
+bool page_steer(SDL_Event& event);
+void follow_real_pointer(int x, int y);
+void page_warped();
 }  // namespace
 
 EM_JS(void, web_pointer_mode, (int steer), {
@@ -87,26 +98,6 @@ EM_JS(void, web_key_surface, (SDL_Surface* surface, int red, int green, int blue
   data.ctx.globalCompositeOperation = operation;
 });
 
-// Called by the page when the browser ended the pointer lock while the game run steered
-// (the player pressed Esc, or left the page): the level is left as by Esc. A real Esc
-// release that may follow finds the title menu, where Esc does nothing.
-extern "C" EMSCRIPTEN_KEEPALIVE void orvandel_lock_lost() {
-  if (!steering) {
-    return;
-  }
-  SDL_Event key{};
-  key.type = SDL_KEYUP;
-  key.key.state = SDL_RELEASED;
-  key.key.keysym.sym = SDLK_ESCAPE;
-  SDL_PushEvent(&key);
-}
-
-// Called by the page when the browser left full screen by itself (its own Esc): the next F10
-// then goes to full screen again, as the player expects.
-extern "C" EMSCRIPTEN_KEEPALIVE void orvandel_fullscreen_left() {
-  left_full_screen = true;
-}
-
 namespace {
 
 // Gives pointer events the virtual pointer's position while the game run steers.
@@ -116,12 +107,13 @@ void adapt_event(SDL_Event& event) {
     event.motion.yrel = 0;
     return;
   }
-  if (!steering) {
-    return;
+  if (page_steer(event) || !steering) {
+    return;   // finger motion is taken even after the run stopped steering, so more can follow
   }
   switch (event.type) {
     case SDL_MOUSEMOTION:
-      // Without the lock the real pointer may be anywhere: the virtual one stays where it is.
+      // Without the lock the real pointer may be anywhere: the virtual one stays where it is,
+      // unless the page found the lock refused for good.
       if (web_pointer_locked() != 0) {
         const double factor = web_canvas_per_css_pixel();
         const double dx = event.motion.xrel * factor + motion_rest_x;
@@ -132,6 +124,8 @@ void adapt_event(SDL_Event& event) {
         motion_rest_y = dy - whole_y;
         virtual_x = clamped(virtual_x + whole_x, display_width);
         virtual_y = clamped(virtual_y + whole_y, display_height);
+      } else {
+        follow_real_pointer(event.motion.x, event.motion.y);
       }
       event.motion.x = static_cast<Uint16>(virtual_x);
       event.motion.y = static_cast<Uint16>(virtual_y);
@@ -176,14 +170,14 @@ SDL_Surface* platform_set_display_mode(int width, int height, int depth, bool fu
   if (display != nullptr) {
     display_width = width;
     display_height = height;
-    left_full_screen = false;
+    browser_full_screen = -1;
     web_display_mode(full_screen ? 1 : 0);
   }
   return display;
 }
 
 bool platform_full_screen_now(bool as_set) {
-  return as_set && !left_full_screen;
+  return browser_full_screen < 0 ? as_set : browser_full_screen != 0;
 }
 
 bool platform_present(SDL_Surface* display) {
@@ -203,6 +197,7 @@ void platform_warp_pointer(int x, int y) {
   y = clamped(y, display_height);
   motion_rest_x = 0;
   motion_rest_y = 0;
+  page_warped();
   if (x == virtual_x && y == virtual_y) {
     return;
   }
@@ -242,4 +237,106 @@ void platform_key_picture(SDL_Surface* picture, Uint32 key_rgb) {
 
 void platform_free_picture(SDL_Surface* picture) {
   SDL_FreeSurface(picture);
+}
+
+// ---- Called from the page (page.js): touch steering, the real pointer, full screen -------
+// Touch steers like a trackpad: the page hands over the finger's motion in canvas pixels and
+// its taps, and they move the same virtual pointer as Pointer Lock. The motion is added when
+// the game takes the event, as under the lock, so a warp between never sees a stale position.
+// Where the page cannot have the lock at all (a sandboxed frame), the light follows the real
+// pointer over the canvas; after a warp it waits until the pointer comes back to it.
+namespace {
+
+constexpr Uint32 steer_device = 0x53544552;
+constexpr int pick_up_distance = 12;   // canvas pixels around the light that pick it up
+
+bool real_pointer = false;   // the page found Pointer Lock refused
+bool picked_up = false;      // the real pointer has come to the light since the last warp
+double steer_dx = 0;         // finger motion not yet taken by the game
+double steer_dy = 0;
+bool steer_queued = false;   // a steering event waits in the queue
+
+bool page_steer(SDL_Event& event) {
+  if (event.type != SDL_MOUSEMOTION || event.motion.which != steer_device) {
+    return false;
+  }
+  steer_queued = false;
+  const double dx = steer_dx + motion_rest_x;
+  const double dy = steer_dy + motion_rest_y;
+  steer_dx = 0;
+  steer_dy = 0;
+  const int whole_x = static_cast<int>(dx);
+  const int whole_y = static_cast<int>(dy);
+  motion_rest_x = dx - whole_x;
+  motion_rest_y = dy - whole_y;
+  virtual_x = clamped(virtual_x + whole_x, display_width);
+  virtual_y = clamped(virtual_y + whole_y, display_height);
+  event.motion.x = virtual_x;
+  event.motion.y = virtual_y;
+  event.motion.xrel = 0;
+  event.motion.yrel = 0;
+  return true;
+}
+
+void follow_real_pointer(int x, int y) {
+  if (!real_pointer) {
+    return;   // a lock that is only lost for now: the light stays where it is
+  }
+  if (!picked_up && std::abs(x - virtual_x) <= pick_up_distance && std::abs(y - virtual_y) <= pick_up_distance) {
+    picked_up = true;
+  }
+  if (picked_up) {
+    virtual_x = clamped(x, display_width);
+    virtual_y = clamped(y, display_height);
+  }
+}
+
+void page_warped() {
+  picked_up = false;
+  steer_dx = 0;
+  steer_dy = 0;
+}
+
+}  // namespace
+
+// Finger motion in canvas pixels while the game run steers; nothing in the menus.
+extern "C" EMSCRIPTEN_KEEPALIVE void orvandel_steer_by(double dx, double dy) {
+  if (!steering) {
+    return;
+  }
+  steer_dx += dx;
+  steer_dy += dy;
+  if (!steer_queued) {
+    steer_queued = true;
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.which = steer_device;
+    SDL_PushEvent(&motion);
+  }
+}
+
+// A tap while the game run steers: a press or a release at the virtual pointer.
+extern "C" EMSCRIPTEN_KEEPALIVE void orvandel_steer_button(int down) {
+  if (!steering) {
+    return;
+  }
+  SDL_Event button{};
+  button.type = down != 0 ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+  button.button.button = SDL_BUTTON_LEFT;
+  button.button.state = down != 0 ? SDL_PRESSED : SDL_RELEASED;
+  button.button.x = virtual_x;
+  button.button.y = virtual_y;
+  SDL_PushEvent(&button);
+}
+
+// The page found Pointer Lock refused (1) or granted (0).
+extern "C" EMSCRIPTEN_KEEPALIVE void orvandel_use_real_pointer(int on) {
+  real_pointer = on != 0;
+  picked_up = false;
+}
+
+// The browser entered or left full screen by itself (the page's button, the browser's Esc):
+// the next F10 goes the other way, as the player expects.
+extern "C" EMSCRIPTEN_KEEPALIVE void orvandel_fullscreen_changed(int full) {
+  browser_full_screen = full != 0 ? 1 : 0;
 }

@@ -239,6 +239,13 @@ TEST(Content, AnnouncementStaysInTheWindow) {
   EXPECT_GT(a.h, 30);
   EXPECT_LE(ann_left + a.w, screen_w);
   EXPECT_LE(ann_top + a.h, screen_h);
+  // the page puts the "Tap" notice in its place on a touch screen: the same box, other words
+  Picture tap = picture("ann-tap.bmp");
+  EXPECT_EQ(tap.w, a.w);
+  EXPECT_EQ(tap.h, a.h);
+  bool differ = false;
+  for (std::size_t i = 0; i < a.px.size() && i < tap.px.size(); ++i) differ = differ || a.px[i].packed() != tap.px[i].packed();
+  EXPECT_TRUE(differ) << "ann-tap.bmp shows the same words as ann.bmp";
 }
 
 // The notice lies over rows 5 and 6 of every maze while the player plans the way: each cell
@@ -731,7 +738,8 @@ TEST(Content, GeneratorWritesTheSameBytesAgain) {
         << name << " differs from the build's copy";
     ++compared;
   }
-  EXPECT_EQ(compared, 10 + 5 + 9 + static_cast<int>(slides("hardcore").size() + slides("end").size()));
+  // the ten images, the page's touch notice, five sounds, nine levels and the slides
+  EXPECT_EQ(compared, 10 + 1 + 5 + 9 + static_cast<int>(slides("hardcore").size() + slides("end").size()));
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
-// The browser figures: loading (navigation to the first title frame, bytes transferred, with
-// and without gzip), frame work and input latency, measured in the page in headless Chromium.
+// The browser figures: loading (navigation to the first title frame, bytes transferred, as
+// plain files, gzip-compressed on the fly and precompressed .br/.gz, on the loopback and through
+// Chromium's network throttling at 20 and 5 Mbit/s), frame work and input latency, measured in
+// the page in headless Chromium.
 //
 //   node measure.js SITE_DIR [ROUNDS]
 //
-// Starts serve.py itself on 127.0.0.1 for each form; prints a table and one JSON line. Where
+// Starts serve.py itself on 127.0.0.1 for each load; prints a table and one JSON line. A site
+// whose page still has a start button (older builds) gets it clicked as soon as it shows. Where
 // the buttons are comes from the layout.json of the native sub-build beside SITE_DIR, or from
 // the file $ORVANDEL_LAYOUT names.
 "use strict";
@@ -19,9 +22,17 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const median = (a) => { const s = [...a].sort((x, y) => x - y); return s.length ? s[Math.floor(s.length / 2)] : NaN; };
 const pct = (a, p) => { const s = [...a].sort((x, y) => x - y); return s.length ? s[Math.min(s.length - 1, Math.floor(s.length * p))] : NaN; };
 
-function serve(site, gzip) {
+const FORMS = { plain: [], gzip: ["--gzip"], precompressed: ["--precompressed"] };
+// Chromium's throttling: bytes a second down and up, and the latency of each request
+const NETWORKS = {
+  loopback: null,
+  "20 Mbit/s": { download: 20e6 / 8, upload: 5e6 / 8, latency: 20 },
+  "5 Mbit/s": { download: 5e6 / 8, upload: 1e6 / 8, latency: 40 },
+};
+
+function serve(site, form) {
   return new Promise((resolve, reject) => {
-    const args = [path.join(__dirname, "serve.py"), site].concat(gzip ? ["--gzip"] : []);
+    const args = [path.join(__dirname, "serve.py"), site].concat(FORMS[form]);
     const child = spawn("python3", args, { stdio: ["ignore", "pipe", "inherit"] });
     child.stdout.once("data", (d) => {
       const m = /port (\d+)/.exec(String(d));
@@ -32,25 +43,34 @@ function serve(site, gzip) {
 }
 
 async function launch() {
-  const args = ["--headless=new", "--mute-audio", "--window-size=1280,960"];
+  const args = ["--headless=new", "--mute-audio", "--autoplay-policy=user-gesture-required", "--window-size=1280,960"];
   if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
   return puppeteer.launch({ executablePath: process.env.ORVANDEL_CHROMIUM || "/usr/bin/chromium",
                             headless: "new", args, defaultViewport: { width: 1280, height: 960 } });
 }
 
-async function load(site, gzip) {
-  const server = await serve(site, gzip);
+async function load(site, form, network) {
+  const server = await serve(site, form);
   const browser = await launch();
   try {
     const page = await browser.newPage();
-    await page.goto(`http://127.0.0.1:${server.port}/index.html`);
-    await page.waitForSelector("#start:not([hidden])", { timeout: 60000 });
-    await page.click("#start-button");
-    await page.waitForFunction(() => Module.orvandelStats.firstFrame !== null, { timeout: 30000 });
+    if (NETWORKS[network]) await page.emulateNetworkConditions(NETWORKS[network]);
+    await page.goto(`http://127.0.0.1:${server.port}/index.html`, { waitUntil: "domcontentloaded" });
+    // the first title frame: at once on the current page, after the start button on older ones
+    for (const deadline = Date.now() + 120000; ;) {
+      const state = await page.evaluate(() => ({
+        frame: !!(window.Module && Module.orvandelStats && Module.orvandelStats.firstFrame !== null),
+        button: !!document.querySelector("#start:not([hidden]) #start-button") }));
+      if (state.frame) break;
+      if (state.button) await page.click("#start-button");
+      if (Date.now() > deadline) throw new Error("no title frame");
+      await sleep(5);
+    }
     const s = await page.evaluate(() => Module.orvandelStats);
     const bytes = await page.evaluate(async () => (await fetch("/__stats")).json());
-    return { page, browser, server, ready: s.ready, clickToFrame: s.firstFrame - s.started,
-             firstFrame: s.firstFrame, bytes: bytes.bytes };
+    await page.emulateNetworkConditions(null);
+    if (await page.$("#veil:not([hidden])")) await page.click("#veil");
+    return { page, browser, server, ready: s.ready, firstFrame: s.firstFrame, bytes: bytes.bytes };
   } catch (e) {
     await browser.close();
     server.child.kill();
@@ -69,8 +89,8 @@ async function counts(page) {
 
 async function frames(run) {
   const { page } = run;
-  const o = await page.evaluate(() => { const b = Module.canvas.getBoundingClientRect(); return [b.left, b.top]; });
-  const at = (x, y) => page.mouse.move(o[0] + x + 0.5, o[1] + y + 0.5);
+  const o = await page.evaluate(() => { const b = Module.canvas.getBoundingClientRect(); return [b.left, b.top, b.width / 640]; });
+  const at = (x, y) => page.mouse.move(o[0] + (x + 0.5) * o[2], o[1] + (y + 0.5) * o[2]);
   const result = {};
   // the title menu, idle, then the pointer moving over it every 40 ms
   const [w0] = await counts(page);
@@ -98,23 +118,24 @@ async function main() {
   // the middle of the box, which excludes the frame's first column and row
   goButton = [layout.go_button_left + Math.floor(layout.button_width / 2),
               layout.go_button_top + Math.floor(layout.button_height / 2) + 1];
-  const out = { plain: [], gzip: [] };
+  const out = {};
   let frameFigures = null;
   for (let r = 0; r < rounds; r++) {
-    for (const form of ["plain", "gzip"]) {
-      const run = await load(site, form === "gzip");
-      out[form].push({ ready: run.ready, clickToFrame: run.clickToFrame, firstFrame: run.firstFrame, bytes: run.bytes });
-      if (form === "plain" && r === 0) frameFigures = await frames(run);
-      await run.browser.close();
-      run.server.child.kill();
+    for (const form of Object.keys(FORMS)) {
+      for (const network of Object.keys(NETWORKS)) {
+        const run = await load(site, form, network);
+        const key = `${form}, ${network}`;
+        (out[key] = out[key] || []).push({ ready: run.ready, firstFrame: run.firstFrame, bytes: run.bytes });
+        if (form === "plain" && network === "loopback" && r === 0) frameFigures = await frames(run);
+        await run.browser.close();
+        run.server.child.kill();
+      }
     }
   }
   const f = (x) => x.toFixed(2);
-  for (const form of ["plain", "gzip"]) {
-    const rs = out[form];
-    console.log(`${form}: ${(rs[0].bytes / 1048576).toFixed(2)} MiB transferred; navigation to loaded ` +
-                `${f(median(rs.map((x) => x.ready)))} ms, click to first title frame ` +
-                `${f(median(rs.map((x) => x.clickToFrame)))} ms, navigation to first title frame ` +
+  for (const [key, rs] of Object.entries(out)) {
+    console.log(`${key}: ${(rs[0].bytes / 1e6).toFixed(2)} MB transferred; navigation to loaded ` +
+                `${f(median(rs.map((x) => x.ready)))} ms, to the first title frame ` +
                 `${f(median(rs.map((x) => x.firstFrame)))} ms (median of ${rounds})`);
   }
   for (const [name, key] of [["title menu, idle", "titleIdle"], ["title menu, pointer moving", "titleMoving"],

@@ -3,7 +3,8 @@
     plan.py NATIVE_BUILD OUT_DIR
 
 NATIVE_BUILD is the native build inside the web build (its Data and its level checker).
-OUT_DIR receives plan.json and, per expected frame, NAME.rgb (640x480 RGB) and NAME.known
+OUT_DIR receives plan.json (cases, each played in a fresh tab, and the steps of each) and,
+per expected frame, NAME.rgb (640x480 RGB) and NAME.known
 (one byte a pixel: 1 where the frame is known), composed from Data by the desktop
 end-to-end run's composer. web_e2e.js plays the steps in the page and judges its canvas.
 """
@@ -36,7 +37,9 @@ class Plan:
         self.levels = levels.read_levels(data)
         self.checker = levels.find_checker(native)
         self.intro = self.content.slides("hardcore")
-        self.steps = []
+        self.cases = []
+        self.steps = None
+        self.lock_only = False
         self.written = set()
 
     def frame(self, name, frame):
@@ -49,7 +52,14 @@ class Plan:
         return name
 
     def add(self, **step):
+        if self.lock_only:
+            step["lock"] = True   # skipped by a browser whose automation cannot drive the lock
         self.steps.append(step)
+
+    def case(self, name, needs=("mouse",), **page):
+        """Starts a case: a fresh tab with the page (viewport, touch, a sandboxed frame)."""
+        self.steps = []
+        self.cases.append(dict(name=name, needs=list(needs), steps=self.steps, **page))
 
     def expect(self, name, frame, what):
         self.add(do="expect", frame=self.frame(name, frame), what=what)
@@ -96,15 +106,54 @@ class Plan:
 
     # -- the run ---------------------------------------------------------------------------
 
+    def touch_content(self):
+        """The content as the page shows it on a touch screen: the waiting notice says "Tap"."""
+        c = self.content.without()
+        c.images["ann"] = images.Image.load(os.path.join(self.native, "Data", "ann-tap.bmp"))
+        if c.images["ann"] is None:
+            raise SystemExit("plan: Data lacks ann-tap.bmp")
+        return c
+
+    def safe_moves(self, level, stride):
+        """From the start centre, a straight line in steps of `stride` canvas pixels: the first
+        step clear, a later one into a wall. Returns (direction, clear steps)."""
+        sx, sy = level.start_centre()
+        for dx, dy in ((1, 0), (0, 1), (-1, 0), (0, -1)):
+            line = [(sx + dx * stride * i, sy + dy * stride * i) for i in range(1, 12)]
+            result, i = levels.walk(level, line)
+            if result == "wall" and i >= 1:
+                return (dx, dy), i
+        raise SystemExit("plan: no straight way from the start of level %d to a wall" % level.number)
+
+    # -- the cases -------------------------------------------------------------------------
+
     def build(self):
+        self.mouse_case()
+        self.page_case()
+        self.scales_case()
+        self.touch_case()
+        self.tablet_case()
+        self.portrait_case()
+        self.frame_case()
+        self.offline_case()
+
+    def first_click(self, what="the title menu after the first click", **start):
         c = self.content
-        self.add(do="loaded", what="the loading screen's bar filled with the whole data")
-        self.add(do="start")
-        self.expect("title", c.title_menu(), "title menu after the first click")
+        self.add(do="start", **start)
+        self.expect("title", c.title_menu(), what + ": the click did nothing else")
         self.sound("theme", "the theme starts with the title menu", "Data/theme.mp3")
-        self.add(do="audio", state="running", what="the click on Play let the page sound")
+
+    def mouse_case(self):
+        c = self.content
+        self.case("the whole game with the mouse", needs=["mouse", "lock"])
+        self.add(do="loaded", what="loading ends on the veil with the bar filled by the whole data")
+        self.add(do="expect", frame=self.frame("title", c.title_menu()), slow=True,
+                 what="the title menu's art under the veil before any click")
+        self.add(do="shot", name="web-veil", page=True)
+        self.first_click()
+        self.add(do="audio", state="running", theme=True, chromium=True, what="the first click let the page sound")
         self.add(do="shot", name="web-title-menu")
-        self.ok("the page starts the game on its first click: title menu and theme")
+        self.ok("one click from load to the title menu with its theme")
 
         self.add(do="press", x=TITLE_PLAY[0], y=TITLE_PLAY[1])
         self.expect("title-a", c.title_menu(a_down=True), "title menu: button A pressed")
@@ -137,11 +186,23 @@ class Plan:
             half = len(positions) // 2
             self.glide(positions[:half])
             x, y = positions[half - 1] if half else level.start_centre()
-            self.expect("level%d-half" % level.number, c.moving(level, 0, x, y),
-                        "level %d halfway along the checker's path" % level.number)
+            halfway = "level%d-half" % level.number
+            self.expect(halfway, c.moving(level, 0, x, y), "level %d halfway along the checker's path" % level.number)
+            if k == 0:
+                # The browser takes the lock away halfway: the level waits under the veil.
+                self.add(do="unlock")
+                self.add(do="veil", text="Click to go on", what="a lost lock dims the page")
+                self.add(do="shot", name="web-lock-lost", page=True)
+                self.glide([(x + 40, y + 30), (x + 80, y + 60), (x - 20, y + 100)])
+                self.expect(halfway, c.moving(level, 0, x, y), "the light stays where it was while the lock is lost")
+                self.add(do="veil-click", x=x, y=y)
+                self.add(do="cursor", shown=False, what="the click on the veil takes the lock again")
+                self.add(do="veil", text=None, what="the veil gone with the lock back")
+                self.expect(halfway, c.moving(level, 0, x, y), "the light, the level and the lives unchanged")
             self.glide(positions[half:])
             self.sound("effect", "the goal sounds", "Data/win.wav")
-            self.ok("level %d played along the checker's path to its goal under the pointer lock" % level.number)
+            self.ok("level %d played along the checker's path to its goal under the pointer lock%s"
+                    % (level.number, ", the lock lost and taken back halfway" if k == 0 else ""))
 
         level = self.levels[3]
         self.waiting(level, 0, "level %d after the goal of level 3" % level.number)
@@ -172,10 +233,19 @@ class Plan:
         self.click(*MODE_START)
         self.waiting(self.levels[0], 0, "level 1 after the mode menu's button A")
         self.add(do="unlock")
-        self.expect("title", c.title_menu(), "title menu after the browser ended the pointer lock")
+        self.add(do="veil", text="Click to go on", what="the lost lock waits under the veil")
+        self.waiting(self.levels[0], 0, "level 1 still there after the lock was lost")
+        self.add(do="key", key="Escape")
+        self.expect("title", c.title_menu(), "title menu after the game's own Esc under the veil")
+        self.add(do="veil", text=None, what="the veil gone with the level")
         self.add(do="cursor", shown=True, what="the title menu after the lost lock")
-        self.ok("a pointer lock ended by the browser leaves the level as Esc does")
+        self.ok("a lost lock leaves the level waiting; the game's own Esc still leaves it")
 
+    def page_case(self):
+        c = self.content
+        self.case("the page around the game", needs=["mouse"])
+        self.add(do="loaded", what="the page loaded")
+        self.first_click()
         self.click(*TITLE_SOUND)
         self.expect("title-off", c.title_menu(music_on=False), "title menu: the sound icon off")
         self.sound("stop", "the theme stops")
@@ -184,18 +254,25 @@ class Plan:
         self.sound("theme", "the theme starts again", "Data/theme.mp3")
         self.ok("the sound switch stops and restarts the theme")
 
+        self.add(do="hide-tab", chromium=True)
+        self.add(do="ok", chromium=True, what="the sound sleeps while the tab is hidden and goes on when it is shown")
+
         self.add(do="key", key="F10")
-        self.add(do="fullscreen", on=True, what="F10 in the title menu")
+        self.add(do="display", full=True, scale="fit", what="F10 in the title menu")
         self.expect("title", c.title_menu(), "title menu in full screen")
         self.add(do="shot", name="web-full-screen", page=True)
         self.click(*TITLE_PLAY)
         self.expect("mode", c.mode_menu(), "mode menu after a click in full screen")
         self.add(do="key", key="F10")
-        self.add(do="fullscreen", on=False, what="F10 in the mode menu")
+        self.add(do="display", full=False, scale=2, what="F10 in the mode menu")
         self.expect("mode", c.mode_menu(), "mode menu back in the window")
+        self.add(do="button", id="#fullscreen-button")
+        self.add(do="display", full=True, scale="fit", what="the page's full-screen button")
+        self.add(do="key", key="F10")
+        self.add(do="display", full=False, scale=2, what="F10 after the page's button: the game knew")
         self.add(do="key", key="Escape")
         self.expect("title", c.title_menu(), "title menu after Esc in the mode menu")
-        self.ok("F10 switches to full screen at a whole scale and back; clicks hit the scaled buttons")
+        self.ok("F10 and the page's button switch full screen; clicks hit the scaled buttons")
 
         self.click(*TITLE_EXIT)
         self.sound("effect", "the exit button clicks", "Data/click.wav")
@@ -203,18 +280,19 @@ class Plan:
         self.add(do="shot", name="web-end-screen")
         self.ok("the exit button ends the game (status 1) and the page shows its end screen")
         self.add(do="again", what="the end screen's button plays again")
-        self.add(do="start")
-        self.expect("title", c.title_menu(), "title menu after playing again")
+        self.add(do="loaded", what="a fresh page after Play again")
+        self.first_click("title menu after playing again")
         self.ok("the end screen's button starts a new game")
 
         # Bad content: files missing or garbage in the page's file system before the game starts.
         self.click(*TITLE_EXIT)
         self.add(do="end", what="the exit button of the second game")
-        self.add(do="again", what="a fresh page for the bad content")
         self.add(do="damage", remove=["/Data/title.tga", "/Data/theme.mp3", "/Data/level2.txt"],
                  garbage=["/Data/bcMenu.bmp", "/Data/click.wav", "/Data/win.wav"])
-        self.add(do="start")
+        self.add(do="again", what="a fresh page for the bad content")
+        self.add(do="loaded", what="the page with damaged files")
         bad = c.without("title", "bcMenu")
+        self.add(do="start")
         self.expect("bad-title", bad.title_menu(), "title menu without its title and background")
         self.sound("theme", "the theme is asked for", "Data/theme.mp3", found=False)
         self.click(*TITLE_PLAY)
@@ -222,6 +300,7 @@ class Plan:
         self.click(*MODE_START)
         first = self.levels[0]
         self.waiting(first, 0, "level 1 with the damaged Data")
+        self.lock_only = True
         self.start_attempt(first, 0)
         self.glide(self.goal_positions(first))
         self.sound("effect", "the garbage goal sound is asked for", "Data/win.wav")
@@ -230,10 +309,198 @@ class Plan:
         if ending:
             self.expect("end1", c.slide(ending[0]), "the ending show after level 1, level 2 missing")
         self.ok("missing and garbage files are absent: no picture, no sound, no level, no crash")
+        self.lock_only = False
+
+    def scales_case(self):
+        c = self.content
+        self.case("scales", viewport=dict(width=640, height=480))
+        self.add(do="loaded", what="the page at 640x480")
+        self.add(do="display", scale=1, what="640x480: the picture at 1x")
+        self.first_click()
+        for width, height, scale in ((640, 480, 1), (960, 720, 1.5), (1280, 960, 2)):
+            self.add(do="viewport", width=width, height=height)
+            self.add(do="display", scale=scale, what="%dx%d: the picture at %gx" % (width, height, scale))
+            self.click(*TITLE_PLAY)
+            self.expect("mode", c.mode_menu(), "mode menu after a click at %gx" % scale)
+            self.add(do="press", x=MODE_START[0], y=MODE_START[1])
+            self.expect("mode-a", c.mode_menu(a_down=True), "mode menu: button A pressed at %gx" % scale)
+            self.add(do="release", x=L.go_button_left, y=MODE_START[1])
+            self.expect("mode", c.mode_menu(), "the frame's first column is outside its box at %gx" % scale)
+            self.add(do="key", key="Escape")
+            self.expect("title", c.title_menu(), "title menu after Esc at %gx" % scale)
+            self.ok("at %gx (%dx%d) clicks hit the buttons' boxes to the pixel" % (scale, width, height))
+        for width, height, scale in ((1920, 1080, 2), (1280, 720, 1.5), (1366, 768, 1.6)):
+            self.add(do="viewport", width=width, height=height)
+            self.add(do="display", scale=scale, what="%dx%d: the picture at %gx" % (width, height, scale))
+        self.add(do="shot", name="web-1366x768", page=True)
+        self.click(*TITLE_PLAY)
+        self.expect("mode", c.mode_menu(), "mode menu after a click at 1.6x")
+        self.ok("1920x1080 at 2x, 1366x768 and 1280x720 at crisp fractional scales, centred")
+
+    def touch_case(self):
+        c = self.touch_content()
+        level = self.levels[0]
+        width, height = 844, 390
+        scale = height / 480.0
+        self.case("touch, 390x844 phone held sideways", needs=["touch"],
+                  viewport=dict(width=width, height=height, touch=True))
+        self.add(do="loaded", text="Tap to start", what="the page on a touch screen says Tap")
+        self.add(do="display", scale=scale, hint=False, what="the phone sideways: the largest 4:3 box")
+        self.first_click(text="Tap to start", tap=True)
+        self.add(do="audio", state="running", theme=True, chromium=True, what="the first tap let the page sound")
+        self.add(do="tap", x=TITLE_PLAY[0], y=TITLE_PLAY[1])
+        self.expect("mode", c.mode_menu(), "mode menu after a tap on Play")
+        self.add(do="shot", name="web-phone-mode-menu", page=True)
+        self.add(do="tap", x=MODE_SHOW[0], y=MODE_SHOW[1])
+        for n, slide in enumerate(self.intro, 1):
+            self.expect("intro%d" % n, c.slide(slide), "opening show by taps, slide %d" % n)
+            self.add(do="tap", x=NEXT_SLIDE[0], y=NEXT_SLIDE[1])
+        self.expect("tap-level1-waiting-0", c.waiting(level, 0), "level 1 waiting, its notice saying Tap")
+        self.add(do="shot", name="web-phone-level-1", page=True)
+        self.ok("taps work the menus and the slides; the waiting notice says Tap")
+
+        sx, sy = level.start_centre()
+        centre = [width // 2, height // 2]
+        self.add(do="tap", page=[40, 40])
+        self.expect("tap-level1-start", c.moving(level, 0, sx, sy), "a tap anywhere starts the attempt")
+        stride_css = 13                               # 13 CSS pixels are 16 canvas pixels at this scale
+        stride = int(round(stride_css / scale))
+        (dx, dy), clear = self.safe_moves(level, stride)
+        self.add(do="drag", at=centre, moves=[[dx * stride_css, dy * stride_css]])
+        x, y = sx + dx * stride, sy + dy * stride
+        self.expect("tap-level1-moved", c.moving(level, 0, x, y), "a drag moves the light by the finger's motion")
+        # a second finger: down, moved, lifted, while the first rests; nothing moves
+        self.add(do="touch", type="touchStart", points=[centre])
+        self.add(do="touch", type="touchStart", points=[centre, [100, 100]])
+        self.add(do="touch", type="touchMove", points=[centre, [200, 160]])
+        self.add(do="touch", type="touchEnd", points=[centre])
+        self.add(do="touch", type="touchEnd", points=[])
+        self.expect("tap-level1-moved", c.moving(level, 0, x, y), "a second finger moves nothing")
+        # a drag that starts outside the canvas, in the black beside it, steers like any other
+        self.add(do="drag", at=[150, height // 2], moves=[[-dx * stride_css, -dy * stride_css]])
+        self.expect("tap-level1-start", c.moving(level, 0, sx, sy), "a drag from beside the canvas steers back")
+        self.add(do="drag", at=centre, moves=[[dx * stride_css, dy * stride_css]] * (clear + 1))
+        self.sound("effect", "the drag into the wall crashes", "Data/crash.wav")
+        self.expect("tap-level1-waiting-1", c.waiting(level, 1), "after the crash: back on the start cell, a life less")
+        self.ok("touch steers the light like a trackpad; a second finger does nothing; a wall still costs a life")
+
+    def finger_drags(self, positions, start, css_per_pixel, centre, reach):
+        """Drags that lead the light through `positions` from `start`: the finger lifted and put
+        down at `centre` again before it would leave the page, as on a trackpad."""
+        drags, moves, here, offset = [], [], start, [0, 0]
+        for x, y in positions:
+            dx, dy = (x - here[0]) * css_per_pixel, (y - here[1]) * css_per_pixel
+            if abs(offset[0] + dx) > reach[0] or abs(offset[1] + dy) > reach[1]:
+                drags.append(moves)
+                moves, offset = [], [0, 0]
+            moves.append([dx, dy])
+            offset = [offset[0] + dx, offset[1] + dy]
+            here = (x, y)
+        if moves:
+            drags.append(moves)
+        for moves in drags:
+            self.add(do="drag", at=list(centre), moves=moves)
+
+    def tablet_case(self):
+        c = self.touch_content()
+        first, second = self.levels[0], self.levels[1]
+        width, height = 1280, 960
+        self.case("touch, a 1280x960 tablet", needs=["touch"], viewport=dict(width=width, height=height, touch=True))
+        self.add(do="loaded", text="Tap to start", what="the tablet")
+        self.add(do="display", scale=2, what="the tablet: the picture at 2x")
+        self.first_click(text="Tap to start", tap=True)
+        self.add(do="tap", x=TITLE_PLAY[0], y=TITLE_PLAY[1])
+        self.expect("mode", c.mode_menu(), "mode menu after a tap on Play")
+        self.add(do="tap", x=MODE_START[0], y=MODE_START[1])
+        self.expect("tap-level1-waiting-0", c.waiting(first, 0), "level 1 waiting")
+        self.add(do="tap", x=200, y=400)
+        sx, sy = first.start_centre()
+        self.expect("tap-level1-start", c.moving(first, 0, sx, sy), "a tap starts the attempt")
+        self.finger_drags(self.goal_positions(first), (sx, sy), 2, (width // 2, height // 2), (500, 380))
+        self.sound("effect", "the goal sounds", "Data/win.wav")
+        self.expect("tap-level2-waiting-0", c.waiting(second, 0), "level 2 after the goal, reached by dragging")
+        self.add(do="tap", x=200, y=400)
+        tx, ty = second.start_centre()
+        self.expect("tap-level2-start", c.moving(second, 0, tx, ty), "a tap starts level 2's attempt")
+        path = self.goal_positions(second)[:8]
+        self.finger_drags(path, (tx, ty), 2, (width // 2, height // 2), (500, 380))
+        hx, hy = path[-1]
+        self.expect("tap-level2-on", c.moving(second, 0, hx, hy), "level 2 steered on by the finger")
+        self.ok("touch plays level 1 to its goal along the checker's path and steers level 2 on")
+
+    def portrait_case(self):
+        c = self.touch_content()
+        width, height = 390, 844
+        self.case("touch, 390x844 phone upright", needs=["touch"], viewport=dict(width=width, height=height, touch=True))
+        self.add(do="loaded", text="Tap to start", what="the upright phone")
+        self.add(do="display", scale=width / 640.0, hint=True, what="upright: the largest 4:3 box and the hint to turn")
+        self.add(do="shot", name="web-phone-portrait", page=True)
+        self.first_click(text="Tap to start", tap=True)
+        self.add(do="tap", x=TITLE_PLAY[0], y=TITLE_PLAY[1])
+        self.expect("mode", c.mode_menu(), "mode menu after a tap on Play, upright")
+        self.ok("an upright phone shows the whole picture, the hint to turn, and takes taps")
+
+    def frame_case(self):
+        c = self.content
+        first, second = self.levels[0], self.levels[1]
+        self.case("a sandboxed frame without pointer lock", needs=["frame"], frame="allow-scripts allow-same-origin")
+        self.add(do="loaded", what="the page in a sandboxed frame")
+        self.add(do="display", scale=1.5, what="the frame of 960x720: the picture at 1.5x")
+        self.first_click()
+        self.add(do="key", key="F10")
+        self.add(do="notice", pattern="Full screen is not allowed", what="F10 where full screen is not allowed says so")
+        self.expect("title", c.title_menu(), "the title menu after the refused full screen")
+        self.click(*TITLE_PLAY)
+        self.expect("mode", c.mode_menu(), "mode menu")
+        self.click(*MODE_START)
+        self.waiting(first, 0, "level 1 in the frame")
+        # the lock asked for as the level starts is refused: the page asks for a click, and
+        # the lock refused inside that click tells it that none is allowed here
+        sx, sy = first.start_centre()
+        self.add(do="veil", text="Click to go on", what="a refused lock waits for a click")
+        self.add(do="veil-click", x=sx, y=sy)
+        self.add(do="veil", text=None, what="the veil gone after the click")
+        self.start_attempt(first, 0)
+        self.add(do="notice", pattern="No pointer lock here", what="the page says the light follows the pointer")
+        self.glide(self.goal_positions(first))
+        self.sound("effect", "the goal sounds", "Data/win.wav")
+        self.waiting(second, 0, "level 2 after the goal, steered by the real pointer")
+        self.ok("without pointer lock the light follows the real pointer to the goal")
+
+        self.start_attempt(second, 0)
+        crash = self.crash_positions(second)
+        self.glide(crash)
+        self.sound("effect", "a crash sounds", "Data/crash.wav")
+        self.waiting(second, 1, "level 2 after a crash")
+        far = crash[-1]
+        self.click(*far)
+        sx, sy = second.start_centre()
+        self.expect("level2-start-1", c.moving(second, 1, sx, sy), "the attempt starts: the light on the start cell")
+        self.glide([(far[0] + 3, far[1]), (far[0] + 6, far[1])])
+        self.expect("level2-start-1", c.moving(second, 1, sx, sy), "the light waits while the pointer is elsewhere")
+        back = levels.steps([(sx, sy)], start=far)
+        path = self.goal_positions(second)
+        half = path[:len(path) // 2]
+        self.glide(back + half)
+        hx, hy = half[-1]
+        self.expect("level2-half-1", c.moving(second, 1, hx, hy), "the pointer picks the light up and leads it on")
+        self.ok("after a crash the light waits on the start cell until the pointer comes back to it")
+
+    def offline_case(self):
+        c = self.content
+        self.case("offline", needs=["offline"])
+        self.add(do="loaded", what="the page online")
+        self.first_click()
+        self.add(do="offline", on=True)
+        self.add(do="loaded", what="the page reloaded with the network off")
+        self.first_click("title menu offline")
+        self.add(do="audio", state="running", theme=True, chromium=True, what="the theme offline")
+        self.add(do="offline", on=False)
+        self.ok("after one visit the page reloads and plays with the network off")
 
     def write(self):
         with open(os.path.join(self.out, "plan.json"), "w") as fh:
-            json.dump({"width": images.WIDTH, "height": images.HEIGHT, "steps": self.steps}, fh)
+            json.dump({"width": images.WIDTH, "height": images.HEIGHT, "cases": self.cases}, fh)
 
 
 def main():

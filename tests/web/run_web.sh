@@ -1,5 +1,6 @@
 #!/bin/bash
-# The browser run: the web build in headless Chromium, played by script, judged by pixels.
+# The browser run: the web build in headless Chromium, then in headless Firefox ESR for the cases
+# its automation can drive, played by script, judged by pixels.
 #
 #   tests/web/run_web.sh BUILD_WEB [--update-docs]
 #
@@ -45,16 +46,25 @@ python3 "$here/plan.py" "$build/native" "$plan" || fail "composing the expected 
 server=
 stop_server() { [ -n "$server" ] && kill "$server" 2>/dev/null && wait "$server" 2>/dev/null; server=; }
 trap stop_server EXIT
-coproc SERVE { exec python3 "$here/serve.py" "$build/site"; }
+coproc SERVE { exec python3 "$here/serve.py" "$build/site" --precompressed; }
 server=$SERVE_PID
 read -r -t 10 word port <&"${SERVE[0]}" || fail "the static server did not start"
 [ "$word" = port ] || fail "the static server said: $word $port"
 
 ORVANDEL_CHROMIUM=$chromium node "$here/web_e2e.js" "http://127.0.0.1:$port/index.html" "$plan" "$shots"
 status=$?
+firefox=${ORVANDEL_FIREFOX:-/usr/bin/firefox-esr}
+if [ -x "$firefox" ]; then
+  echo "# the same plan in Firefox"
+  ORVANDEL_BROWSER=firefox ORVANDEL_FIREFOX=$firefox node "$here/web_e2e.js" "http://127.0.0.1:$port/index.html" \
+    "$plan" "$shots/firefox" || status=1
+else
+  echo "web: no $firefox (Debian package firefox-esr): the Firefox run is left out" >&2
+  status=1
+fi
 stop_server
 if [ "$status" -eq 0 ] && [ "$update_docs" -eq 1 ]; then
-  for shot in web-level-1 web-full-screen web-end-screen; do
+  for shot in web-level-1 web-full-screen web-end-screen web-lock-lost web-1366x768 web-phone-level-1 web-phone-portrait; do
     cp "$shots/$shot.png" "$repo/docs/screenshots/" || status=1
   done
 fi

@@ -1,25 +1,32 @@
 """A static server for the browser test: one folder on 127.0.0.1, a free port.
 
-    serve.py FOLDER [--gzip]
+    serve.py FOLDER [--gzip | --precompressed]
 
 Prints "port N" once it listens. --gzip sends every body gzip-compressed to a client that
-accepts it, as a static host that compresses would. GET /__stats answers with the bytes of
-the bodies sent so far, for the download figures.
+accepts it, as a static host that compresses would; --precompressed sends NAME.br or NAME.gz
+from beside NAME instead, as a host set up as the README says does. Bodies are sent with an
+ETag and revalidated (304) as a static host does. GET /__stats answers with the bytes of the
+bodies sent so far, for the download figures.
 """
 
 import gzip
+import html
 import http.server
 import json
 import os
 import sys
 import threading
+import urllib.parse
 
 sent = {"bytes": 0, "files": 0}
+FRAME_PAGE = """<!doctype html><body style="margin:0;background:#222"><iframe id="game" sandbox="SANDBOX" allow="fullscreen 'none'"
+src="index.html" style="position:absolute;left:40px;top:30px;width:960px;height:720px;border:0"></iframe></body>"""
 lock = threading.Lock()
 
 
 class Handler(http.server.SimpleHTTPRequestHandler):
     compress = False
+    precompressed = False
 
     def log_message(self, fmt, *args):
         pass
@@ -34,21 +41,51 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             self.end_headers()
             self.wfile.write(body)
             return
+        if self.path.startswith("/__frame.html"):
+            query = urllib.parse.parse_qs(urllib.parse.urlsplit(self.path).query)
+            sandbox = html.escape(query.get("sandbox", [""])[0])
+            body = FRAME_PAGE.replace("SANDBOX", sandbox).encode()
+            self.send_response(200)
+            self.send_header("Content-Type", "text/html")
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            self.wfile.write(body)
+            return
         path = self.translate_path(self.path)
         if os.path.isdir(path):
             path = os.path.join(path, "index.html")
         if not os.path.isfile(path):
             self.send_error(404)
             return
-        with open(path, "rb") as fh:
+        stat = os.stat(path)
+        tag = '"%x-%x"' % (stat.st_size, stat.st_mtime_ns)
+        accepted = [e.strip().split(";")[0] for e in self.headers.get("Accept-Encoding", "").split(",")]
+        encoding = None
+        if self.precompressed:
+            for name, suffix in (("br", ".br"), ("gzip", ".gz")):
+                if name in accepted and os.path.isfile(path + suffix):
+                    encoding, tag = name, tag[:-1] + suffix + '"'
+                    break
+        elif self.compress and "gzip" in accepted:
+            encoding = "gzip"
+        if self.headers.get("If-None-Match") == tag:
+            self.send_response(304)
+            self.send_header("ETag", tag)
+            self.end_headers()
+            return
+        source = path + (".br" if encoding == "br" else ".gz") if self.precompressed and encoding else path
+        with open(source, "rb") as fh:
             body = fh.read()
+        if encoding == "gzip" and not self.precompressed:
+            body = gzip.compress(body, 6)
         self.send_response(200)
         self.send_header("Content-Type", self.guess_type(path))
-        if self.compress and "gzip" in self.headers.get("Accept-Encoding", ""):
-            body = gzip.compress(body, 6)
-            self.send_header("Content-Encoding", "gzip")
+        if encoding:
+            self.send_header("Content-Encoding", encoding)
+            self.send_header("Vary", "Accept-Encoding")
         self.send_header("Content-Length", str(len(body)))
-        self.send_header("Cache-Control", "no-store")
+        self.send_header("Cache-Control", "no-cache")
+        self.send_header("ETag", tag)
         self.end_headers()
         self.wfile.write(body)
         with lock:
@@ -58,16 +95,24 @@ class Handler(http.server.SimpleHTTPRequestHandler):
 
 def main():
     if len(sys.argv) < 2:
-        raise SystemExit("usage: serve.py FOLDER [--gzip]")
+        raise SystemExit("usage: serve.py FOLDER [--gzip | --precompressed]")
     folder = os.path.abspath(sys.argv[1])
     Handler.compress = "--gzip" in sys.argv[2:]
+    Handler.precompressed = "--precompressed" in sys.argv[2:]
     Handler.extensions_map = dict(http.server.SimpleHTTPRequestHandler.extensions_map,
-                                  **{".wasm": "application/wasm", ".js": "text/javascript"})
+                                  **{".wasm": "application/wasm", ".js": "text/javascript",
+                                     ".webmanifest": "application/manifest+json"})
 
     def handler(*args, **kwargs):
         return Handler(*args, directory=folder, **kwargs)
 
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    class Server(http.server.ThreadingHTTPServer):
+        def handle_error(self, request, client_address):
+            # a browser closed while a body was on its way: nothing to report
+            if not isinstance(sys.exc_info()[1], (BrokenPipeError, ConnectionResetError)):
+                super().handle_error(request, client_address)
+
+    server = Server(("127.0.0.1", 0), handler)
     print("port %d" % server.server_address[1], flush=True)
     try:
         server.serve_forever()

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 
 namespace {
@@ -226,13 +227,55 @@ void Canvas::write_bmp(const std::string& path) const {
   write_file(path, out);
 }
 
+namespace {
+
+constexpr std::uint8_t tga_true_colour = 2;
+constexpr std::uint8_t tga_run_length_true_colour = 10;
+constexpr int tga_packet_max = 128;          // pixels in one packet
+constexpr std::uint8_t tga_run_flag = 0x80;  // a packet of one value repeated
+
+// One row of 24-bit pixels as run-length packets: runs of two or more equal pixels, raw
+// packets between them. Packets end with the row, as readers expect.
+void append_run_length_row(std::vector<std::uint8_t>& out, const std::vector<std::uint8_t>& row, int width) {
+  auto same = [&](int a, int b) { return std::memcmp(&row[a * 3], &row[b * 3], 3) == 0; };
+  int x = 0;
+  while (x < width) {
+    int run = 1;
+    while (x + run < width && run < tga_packet_max && same(x, x + run)) ++run;
+    if (run >= 2) {
+      out.push_back(static_cast<std::uint8_t>(tga_run_flag | (run - 1)));
+      out.insert(out.end(), &row[x * 3], &row[x * 3] + 3);
+      x += run;
+      continue;
+    }
+    int raw = 1;
+    while (x + raw < width && raw < tga_packet_max && !(x + raw + 1 < width && same(x + raw, x + raw + 1))) ++raw;
+    out.push_back(static_cast<std::uint8_t>(raw - 1));
+    out.insert(out.end(), &row[x * 3], &row[(x + raw) * 3]);
+    x += raw;
+  }
+}
+
+}  // namespace
+
 void Canvas::write_tga(const std::string& path) const {
   check_no_near_magenta(path);
+  // The pixels bottom-up, each row once uncompressed and once run-length encoded: the file
+  // takes the run-length form when it is the smaller (pictures with flat areas), else the plain.
+  std::vector<std::uint8_t> plain;
+  std::vector<std::uint8_t> packed;
+  plain.reserve(static_cast<std::size_t>(w_) * h_ * 3);
+  std::vector<std::uint8_t> row(static_cast<std::size_t>(w_) * 3);
+  for (int y = h_ - 1; y >= 0; --y) {
+    for (int x = 0; x < w_; ++x) bytes(x, y, &row[static_cast<std::size_t>(x) * 3]);
+    plain.insert(plain.end(), row.begin(), row.end());
+    append_run_length_row(packed, row, w_);
+  }
+  const bool run_length = packed.size() < plain.size();
   std::vector<std::uint8_t> out;
-  out.reserve(18 + static_cast<std::size_t>(w_) * h_ * 3);
   out.push_back(0);   // no image id
   out.push_back(0);   // no colour map
-  out.push_back(2);   // uncompressed true colour
+  out.push_back(run_length ? tga_run_length_true_colour : tga_true_colour);
   for (int i = 0; i < 5; ++i) out.push_back(0);   // no colour map fields
   put16(out, 0);      // x origin
   put16(out, 0);      // y origin
@@ -240,13 +283,8 @@ void Canvas::write_tga(const std::string& path) const {
   put16(out, h_);
   out.push_back(24);
   out.push_back(0);   // no alpha bits, origin at the bottom left: rows bottom-up
-  for (int y = h_ - 1; y >= 0; --y) {
-    for (int x = 0; x < w_; ++x) {
-      std::uint8_t b[3];
-      bytes(x, y, b);
-      out.insert(out.end(), b, b + 3);
-    }
-  }
+  const std::vector<std::uint8_t>& pixels = run_length ? packed : plain;
+  out.insert(out.end(), pixels.begin(), pixels.end());
   write_file(path, out);
 }
 

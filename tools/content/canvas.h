@@ -81,7 +81,8 @@ class Canvas {
   // would look pink-transparent-by-accident to a player, or be keyed by a careless loader.
   void check_no_near_magenta(const std::string& what) const;
 
-  // 24-bit uncompressed files: BMP bottom-up, TGA type 2 with the bottom-left origin.
+  // 24-bit files: BMP uncompressed bottom-up; TGA with the bottom-left origin, run-length
+  // encoded (type 10) when that is smaller, else uncompressed (type 2).
   void write_bmp(const std::string& path) const;
   void write_tga(const std::string& path) const;
 

@@ -81,10 +81,11 @@ std::vector<float> hard(std::vector<float> mask) {
   return mask;
 }
 
-Canvas make_notice() {
+// `verb` is "Click", or "Tap" for the page on a touch screen (ann-tap.bmp, same size and place).
+Canvas make_notice(const std::string& verb) {
   Canvas c(notice_w, notice_h, palette::shadow, true);
   // The lettering: a hard dark outline, then the letters antialiased against it.
-  const TextMask word = padded(text_mask(Face::SansBold, 28, "Click to start"), notice_outline + 1);
+  const TextMask word = padded(text_mask(Face::SansBold, 28, verb + " to start"), notice_outline + 1);
   const int wx = (notice_w - word.width) / 2, wy = -2;
   c.blend_mask(hard(dilate_mask(word.alpha, word.width, word.height, notice_outline)), word.width, word.height, wx, wy,
                [](int, int) { return palette::shadow; });
@@ -111,5 +112,6 @@ void write_maze_pictures(const std::string& out_dir) {
   make_blocks().write_bmp(out_dir + "/blocks.bmp");
   make_player().write_bmp(out_dir + "/player.bmp");
   make_lives().write_bmp(out_dir + "/lifes.bmp");
-  make_notice().write_bmp(out_dir + "/ann.bmp");
+  make_notice("Click").write_bmp(out_dir + "/ann.bmp");
+  make_notice("Tap").write_bmp(out_dir + "/ann-tap.bmp");
 }

@@ -1,11 +1,19 @@
-// The page around the game: loading, the first click that starts it with its sound, the
-// pointer lock of the game run, full screen, the end screen, and the frame figures.
+// The page around the game: loading, the veil whose first click starts the sound, the picture
+// fitted to any screen, the pointer lock of the game run and what a lost one costs (nothing),
+// touch steering, full screen, the end screen, the offline cache, and the frame figures.
 "use strict";
 
 var orvandelPage = (function () {
   var canvas = document.getElementById("canvas");
   var stage = document.getElementById("stage");
-  var show = function (id, shown) { document.getElementById(id).hidden = !shown; };
+  var byId = function (id) { return document.getElementById(id); };
+  var show = function (id, shown) { byId(id).hidden = !shown; };
+
+  var canvasWidth = 640;
+  var canvasHeight = 480;
+  var wholeScaleSlack = 1 / 8;   // a whole scale is used when it leaves at most this much unused
+  var tapTravel = 10;            // CSS pixels a finger may move and still tap
+  var noticeMs = 6000;
 
   // Figures read by the page test: times are performance.now() milliseconds since navigation.
   var stats = {
@@ -14,50 +22,298 @@ var orvandelPage = (function () {
   };
   var wokeAt = null;
   var pendingInput = null;   // the time stamp of the oldest input not yet answered by a frame
-  var steering = false;
+
+  // The state of the page around the game.
+  var started = false;       // the first click has been taken
+  var steering = false;      // the game run hides the cursor: the light follows relative motion
   var pointerChanged = false;
-  var wasLocked = false;
+  var everLocked = false;    // a lock was granted once: a refusal later is only for now
+  var realPointer = false;   // Pointer Lock is refused here: the light follows the real pointer
+  var paused = false;        // the lock or the focus went away during a level
+  var lastInput = "mouse";   // "touch" once a finger was used, until the mouse is used again
+  var coarse = (window.matchMedia && window.matchMedia("(pointer: coarse)").matches) ||
+               (navigator.maxTouchPoints > 0 && !(window.matchMedia && window.matchMedia("(pointer: fine)").matches));
+  var word = function () { return coarse || lastInput === "touch" ? "Tap" : "Click"; };
 
   var noteInput = function (e) {
     if (pendingInput === null) pendingInput = e.timeStamp;
   };
-  ["mousemove", "mousedown", "mouseup", "keydown", "keyup"].forEach(function (type) {
-    document.addEventListener(type, noteInput, true);
+  ["mousemove", "mousedown", "mouseup", "keydown", "keyup", "touchstart", "touchmove", "touchend"].forEach(function (type) {
+    document.addEventListener(type, noteInput, { capture: true, passive: true });
   });
 
-  // The picture at the largest whole scale that fits, centred on black; 1:1 in the window.
-  var fit = function () {
-    var scale = 1;
-    if (document.fullscreenElement === stage) {
-      scale = Math.max(1, Math.floor(Math.min(window.innerWidth / 640, window.innerHeight / 480)));
-    }
-    canvas.style.width = 640 * scale + "px";
-    canvas.style.height = 480 * scale + "px";
+  var noticeTimer = null;
+  var notice = function (text, lasting) {
+    byId("notice").textContent = text;
+    show("notice", true);
+    clearTimeout(noticeTimer);
+    if (!lasting) noticeTimer = setTimeout(function () { show("notice", false); }, noticeMs);
   };
-  window.addEventListener("resize", fit);
-  document.addEventListener("fullscreenchange", function () {
-    if (!document.fullscreenElement && Module._orvandel_fullscreen_left) Module._orvandel_fullscreen_left();
+
+  // -- fitting the picture ------------------------------------------------------------------
+  // The largest 4:3 box in the page (or the screen). Counted in device pixels, so a whole scale
+  // is pixel for pixel on the screen; otherwise the picture is scaled crisp (pixelated), to a
+  // whole number of device pixels, so pointer positions map through it exactly.
+  var fit = function () {
+    var dpr = window.devicePixelRatio || 1;
+    var width = stage.clientWidth || window.innerWidth;
+    var height = stage.clientHeight || window.innerHeight;
+    var largest = Math.min(width / canvasWidth, height / canvasHeight) * dpr;
+    var whole = Math.floor(largest);
+    var scale = whole >= 1 && whole >= largest * (1 - wholeScaleSlack) ? whole : largest;
+    // Through properties of the stage: emscripten's SDL sets or clears the canvas's own size at
+    // every mode set and full-screen change, and its own is taken away again here.
+    canvas.style.removeProperty("width");
+    canvas.style.removeProperty("height");
+    stage.style.setProperty("--canvas-width", Math.floor(canvasWidth * scale) / dpr + "px");
+    stage.style.setProperty("--canvas-height", Math.floor(canvasHeight * scale) / dpr + "px");
+    show("hint", coarse && height > width);
+  };
+  // A window in the middle of a change can report a passing size: fit again once it has settled.
+  var refit = function () {
     fit();
+    requestAnimationFrame(fit);
+    setTimeout(fit, 250);
+  };
+  window.addEventListener("resize", refit);
+  window.addEventListener("orientationchange", refit);
+  if (window.ResizeObserver) new ResizeObserver(fit).observe(stage);   // also what the window events miss
+  if (window.matchMedia) {
+    var dprQuery = window.matchMedia("(resolution: " + (window.devicePixelRatio || 1) + "dppx)");
+    if (dprQuery.addEventListener) dprQuery.addEventListener("change", fit);
+  }
+
+  var fullscreenChanged = function () {
+    if (Module._orvandel_fullscreen_changed) Module._orvandel_fullscreen_changed(document.fullscreenElement ? 1 : 0);
+    refit();
+  };
+  document.addEventListener("fullscreenchange", fullscreenChanged);
+  var enterFullscreen = function (full) {
+    var pending = null;
+    try {
+      if (full && document.fullscreenElement !== stage) {
+        if (!stage.requestFullscreen || document.fullscreenEnabled === false) throw new Error("none");
+        pending = stage.requestFullscreen();
+      } else if (!full && document.fullscreenElement) {
+        pending = document.exitFullscreen();
+      }
+    } catch (e) {
+      pending = Promise.reject(e);
+    }
+    if (pending && pending.catch) {
+      pending.catch(function () {
+        if (full) notice("Full screen is not allowed here.");
+        fullscreenChanged();   // the game's own switch follows what really happened
+      });
+    }
+  };
+  byId("fullscreen-button").addEventListener("click", function (e) {
+    e.stopPropagation();
+    enterFullscreen(!document.fullscreenElement);
   });
 
-  var lock = function () {
-    if (canvas.requestPointerLock && document.pointerLockElement !== canvas) {
+  // -- the veil: the first click, and a level waiting for the player to come back ------------
+  var setVeil = function (text) {
+    if (text === null) {
+      show("veil", false);
+      return;
+    }
+    byId("veil-text").textContent = text;
+    show("veil", true);
+  };
+  var audio = function () { return Module.orvandelAudio; };
+  var resumeSound = function () {
+    var a = audio();
+    if (a && a.context.state === "suspended" && !document.hidden) a.context.resume().catch(function () {});
+  };
+  var begin = function () {
+    started = true;
+    stats.started = performance.now();
+    setVeil(null);
+    resumeSound();
+    canvas.focus();
+  };
+  var pause = function () {
+    if (!steering || paused) return;
+    paused = true;
+    setVeil(word() + " to go on");
+  };
+  var goOn = function (byTouch) {
+    paused = false;
+    setVeil(null);
+    if (!byTouch && !realPointer) lock(true);
+  };
+  // The veil takes the click: nothing of it reaches the game.
+  byId("veil").addEventListener("click", function (e) {
+    e.stopPropagation();
+    lastInput = "mouse";
+    if (!started) begin(); else if (paused) goOn(false);
+  });
+  // Keys wait for the first click too; after it Esc and F10 belong to the game.
+  ["keydown", "keyup", "keypress"].forEach(function (type) {
+    window.addEventListener(type, function (e) {
+      if (!started) {
+        e.stopImmediatePropagation();
+        if (type === "keyup" && (e.key === "Enter" || e.key === " ")) begin();
+      }
+      if (e.key === "F10") e.preventDefault();
+    }, true);
+  });
+
+  // -- the pointer lock of the game run ---------------------------------------------------------
+  var askedInGesture = false;   // the last request was made inside the player's click
+  var lock = function (inGesture) {
+    if (realPointer || lastInput === "touch" || document.pointerLockElement === canvas) return;
+    askedInGesture = !!inGesture;
+    if (!canvas.requestPointerLock) { refused(); return; }
+    try {
       var pending = canvas.requestPointerLock();
       if (pending && pending.catch) pending.catch(function () {});
+    } catch (e) {
+      refused();
     }
   };
+  // A refusal outside a click may only want the click (some browsers lock only inside one): the
+  // level waits for it under the veil. A lock refused inside a click before one was ever granted
+  // is taken for "not allowed here" (a sandboxed frame): the light then follows the real pointer.
+  var refused = function () {
+    if (everLocked || realPointer || !askedInGesture) {
+      if (steering) pause();
+      return;
+    }
+    realPointer = true;
+    if (Module._orvandel_use_real_pointer) Module._orvandel_use_real_pointer(1);
+    canvas.style.cursor = steering ? "crosshair" : "";
+    notice("No pointer lock here: the light follows the pointer. After a crash, bring the pointer back to the light to pick it up.", true);
+  };
+  document.addEventListener("pointerlockerror", refused);
   document.addEventListener("pointerlockchange", function () {
     var locked = document.pointerLockElement === canvas;
-    if (wasLocked && !locked && steering && Module._orvandel_lock_lost) Module._orvandel_lock_lost();
-    wasLocked = locked;
+    if (locked) {
+      everLocked = true;
+      if (paused) goOn(true);
+    } else if (steering) {
+      pause();
+    }
   });
-  // A refused or lost lock is asked for again at the next click in the game run.
-  canvas.addEventListener("mousedown", function () { if (steering) lock(); });
+  // Leaving the tab or the window during a level pauses it as a lost lock does; the sound
+  // sleeps while the tab is hidden.
+  document.addEventListener("visibilitychange", function () {
+    var a = audio();
+    if (document.hidden) {
+      pause();
+      if (a && a.context.state === "running") a.context.suspend().catch(function () {});
+    } else if (started) {
+      resumeSound();
+    }
+  });
+  window.addEventListener("blur", function () { pause(); });
+  canvas.addEventListener("mousedown", function () {
+    lastInput = "mouse";
+    if (steering) lock(true);
+  });
   canvas.addEventListener("contextmenu", function (e) { e.preventDefault(); });
-  // F10 and Esc belong to the game, not to the browser's menus.
-  document.addEventListener("keydown", function (e) {
-    if (e.key === "F10") e.preventDefault();
-  });
+
+  // -- touch ------------------------------------------------------------------------------------
+  // One finger at a time. In the menus and slides a finger on the canvas is the mouse: it presses
+  // where it lands and releases where it lifts. In the game run a drag anywhere on the page
+  // steers the light by the finger's motion, like a trackpad, and a tap is a click.
+  var finger = null;
+  var mouseAt = function (type, x, y) {
+    canvas.dispatchEvent(new MouseEvent(type, { clientX: x, clientY: y, button: 0, buttons: type === "mouseup" ? 0 : 1,
+                                                bubbles: true, cancelable: true, view: window }));
+  };
+  var overCanvas = function (x, y) {
+    var b = canvas.getBoundingClientRect();
+    return x >= b.left && x < b.right && y >= b.top && y < b.bottom;
+  };
+  var touchOfFinger = function (list) {
+    for (var i = 0; finger && i < list.length; i++) if (list[i].identifier === finger.id) return list[i];
+    return null;
+  };
+  var onControl = function (e) { return e.target && e.target.closest && e.target.closest("button"); };
+  window.addEventListener("touchstart", function (e) {
+    if (onControl(e)) return;
+    e.preventDefault();
+    e.stopPropagation();
+    lastInput = "touch";
+    if (finger) return;   // a second finger does nothing
+    var t = e.changedTouches[0];
+    finger = { id: t.identifier, x0: t.clientX, y0: t.clientY, x: t.clientX, y: t.clientY, travel: 0,
+               mouse: started && !paused && !steering && overCanvas(t.clientX, t.clientY) };
+    if (finger.mouse) {
+      mouseAt("mousemove", t.clientX, t.clientY);
+      mouseAt("mousedown", t.clientX, t.clientY);
+    }
+  }, { capture: true, passive: false });
+  window.addEventListener("touchmove", function (e) {
+    if (onControl(e)) return;
+    e.preventDefault();
+    e.stopPropagation();
+    var t = touchOfFinger(e.changedTouches);
+    if (!t) return;
+    var dx = t.clientX - finger.x;
+    var dy = t.clientY - finger.y;
+    finger.x = t.clientX;
+    finger.y = t.clientY;
+    finger.travel = Math.max(finger.travel, Math.abs(t.clientX - finger.x0) + Math.abs(t.clientY - finger.y0));
+    if (finger.mouse) {
+      mouseAt("mousemove", t.clientX, t.clientY);
+    } else if (steering && started && !paused && Module._orvandel_steer_by) {
+      var b = canvas.getBoundingClientRect();
+      var k = b.width > 0 ? canvasWidth / b.width : 1;
+      Module._orvandel_steer_by(dx * k, dy * k);
+    }
+  }, { capture: true, passive: false });
+  var fingerUp = function (e) {
+    if (onControl(e)) return;
+    e.preventDefault();
+    e.stopPropagation();
+    var t = touchOfFinger(e.changedTouches);
+    if (!t) return;
+    var was = finger;
+    finger = null;
+    var tap = was.travel <= tapTravel && e.type === "touchend";
+    if (was.mouse) {
+      // a cancelled touch lifts outside every box
+      if (e.type === "touchend") mouseAt("mouseup", t.clientX, t.clientY); else mouseAt("mouseup", -1e4, -1e4);
+    } else if (!started) {
+      if (tap) begin();
+    } else if (paused) {
+      if (tap) goOn(true);
+    } else if (steering && tap && Module._orvandel_steer_button) {
+      Module._orvandel_steer_button(1);
+      Module._orvandel_steer_button(0);
+    }
+  };
+  window.addEventListener("touchend", fingerUp, { capture: true, passive: false });
+  window.addEventListener("touchcancel", fingerUp, { capture: true, passive: false });
+
+  // -- the module -------------------------------------------------------------------------------
+  // On a touch screen the waiting notice says "Tap": the content has its own picture for it.
+  var forTouch = function () {
+    if (!coarse) return;
+    try {
+      var picture = Module.FS.readFile("/Data/ann-tap.bmp");
+      Module.FS.writeFile("/Data/ann.bmp", picture);
+    } catch (e) {}
+  };
+
+  // Offline play and installing: the service worker keeps the site. It is registered once the
+  // title is up, so that keeping the site never competes with the first download.
+  var registerWorker = function () {
+    if ("serviceWorker" in navigator && window.isSecureContext) {
+      navigator.serviceWorker.register("sw.js").catch(function () {});
+    }
+  };
+
+  var endScreen = function () {
+    try {
+      var blob = new Blob([Module.FS.readFile("/Data/bcMenu.bmp")], { type: "image/bmp" });
+      byId("end").style.backgroundImage = "url(" + URL.createObjectURL(blob) + ")";
+    } catch (e) {}
+    show("end", true);
+  };
 
   var Module = {
     canvas: canvas,
@@ -71,25 +327,35 @@ var orvandelPage = (function () {
         var done = Number(m[1]);
         var total = Number(m[2]);
         stats.dataBytes = total;
-        document.getElementById("loading-bar").style.width = (total ? 100 * done / total : 0) + "%";
-        document.getElementById("loading-text").textContent =
-          "Loading… " + Math.round(done / 1024) + " of " + Math.round(total / 1024) + " KiB";
+        var part = total ? Math.min(1, done / total) : 0;
+        byId("loading-bar").style.width = 100 * part + "%";
+        byId("loading-text").textContent = "Loading… " + Math.round(100 * part) + " %";
       }
     },
+    // The game starts at once under the veil, so the title menu is there behind it; its sound
+    // waits for the first click, as browsers require.
     onRuntimeInitialized: function () {
       stats.ready = performance.now();
-      show("loading", false);
-      show("start", true);
+      if (window.orvandelBeforeMain) window.orvandelBeforeMain(Module);   // the page test's hook
+      forTouch();
+      try {
+        Module.callMain([]);
+      } catch (e) {
+        if (!(e && e.name === "ExitStatus")) throw e;
+      }
     },
     onExit: function (status) {
       stats.ended = performance.now();
       stats.exitStatus = status;
       steering = false;
+      paused = false;
+      setVeil(null);
       if (document.pointerLockElement) document.exitPointerLock();
       if (document.fullscreenElement) document.exitFullscreen().catch(function () {});
-      if (Module.orvandelAudio) Module.orvandelAudio.context.close().catch(function () {});
+      if (audio()) audio().context.close().catch(function () {});
       canvas.style.cursor = "";
-      show("end", true);
+      show("fullscreen-button", false);
+      endScreen();
     },
     // Applied at the end of the frame: between two levels the game shows the cursor and
     // hides it again at once, and the lock must not be let go in between.
@@ -97,27 +363,26 @@ var orvandelPage = (function () {
       steering = steer;
       pointerChanged = true;
     },
-    orvandelDisplayMode: function (full) {
-      var pending = null;
-      if (full && document.fullscreenElement !== stage && stage.requestFullscreen) {
-        pending = stage.requestFullscreen();
-      } else if (!full && document.fullscreenElement) {
-        pending = document.exitFullscreen();
-      }
-      if (pending && pending.catch) pending.catch(function () {});
-    },
+    orvandelDisplayMode: function (full) { enterFullscreen(full); },
     orvandelFrameDone: function () {
+      var now = performance.now();
+      if (stats.firstFrame === null) {
+        stats.firstFrame = now;
+        show("loading", false);
+        if (!started) setVeil(word() + " to start");
+        registerWorker();
+      }
       if (pointerChanged) {
         pointerChanged = false;
-        canvas.style.cursor = steering ? "none" : "";
+        canvas.style.cursor = steering ? (realPointer ? "crosshair" : "none") : "";
+        show("fullscreen-button", !steering);
         if (steering) {
-          lock();
-        } else if (document.pointerLockElement === canvas) {
-          document.exitPointerLock();
+          if (!paused) lock();
+        } else {
+          if (paused) { paused = false; setVeil(null); }
+          if (document.pointerLockElement === canvas) document.exitPointerLock();
         }
       }
-      var now = performance.now();
-      if (stats.firstFrame === null) stats.firstFrame = now;
       stats.frames++;
       if (wokeAt !== null && stats.work.length < 100000) stats.work.push(now - wokeAt);
       if (pendingInput !== null) {
@@ -128,20 +393,10 @@ var orvandelPage = (function () {
     orvandelFrameWake: function () { wokeAt = performance.now(); },
   };
 
-  // The first click starts the game: browsers let a page sound only after one.
-  document.getElementById("start-button").addEventListener("click", function () {
-    show("start", false);
-    stats.started = performance.now();
-    canvas.focus();
-    try {
-      Module.callMain([]);
-    } catch (e) {
-      if (!(e && e.name === "ExitStatus")) throw e;
-    }
-  });
-  document.getElementById("again-button").addEventListener("click", function () {
+  byId("again-button").addEventListener("click", function () {
     window.location.reload();
   });
+
   fit();
   return Module;
 })();

@@ -1,0 +1,26 @@
+# Run by the orvandel_site target: copies the icons into SITE and writes NAME.gz and NAME.br
+# beside every file of SITE whose compressed forms are missing or older than it.
+#   cmake -DSITE=DIR -DICONS=DIR -DGZIP=PATH -DBROTLI=PATH -P web_site_finish.cmake
+foreach(size 32 192 512)
+  set(icon ${ICONS}/${size}x${size}/apps/orvandel.png)
+  if(EXISTS ${icon})
+    file(COPY_FILE ${icon} ${SITE}/icon-${size}.png ONLY_IF_DIFFERENT)
+  endif()
+endforeach()
+
+file(GLOB files LIST_DIRECTORIES false ${SITE}/*)
+list(FILTER files EXCLUDE REGEX "\\.(gz|br)$")
+foreach(f ${files})
+  if(GZIP AND (NOT EXISTS ${f}.gz OR ${f} IS_NEWER_THAN ${f}.gz))
+    execute_process(COMMAND ${GZIP} -9 -n -k -f ${f} RESULT_VARIABLE failed)
+    if(failed)
+      message(FATAL_ERROR "gzip ${f} failed")
+    endif()
+  endif()
+  if(BROTLI AND (NOT EXISTS ${f}.br OR ${f} IS_NEWER_THAN ${f}.br))
+    execute_process(COMMAND ${BROTLI} -q 11 -k -f ${f} RESULT_VARIABLE failed)
+    if(failed)
+      message(FATAL_ERROR "brotli ${f} failed")
+    endif()
+  endif()
+endforeach()
