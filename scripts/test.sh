@@ -94,6 +94,11 @@ step "build fuzzers" build "$b-fuzz" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPIL
   -DORVANDEL_FUZZ=ON -DORVANDEL_SANITIZE=ON -DORVANDEL_TESTS=OFF -DORVANDEL_BENCH=OFF -DORVANDEL_CONTENT=OFF \
   -DORVANDEL_FUZZ_LIBS_PREFIX="$fuzz_libs_prefix"
 step "fuzzing (${fuzz_seconds} s a target)" suite "$here/fuzz/run.sh" "$here/$b-fuzz" "$fuzz_seconds"
+# The picture inputs once more under valgrind, which sees reads of memory never set that
+# AddressSanitizer does not: a plain build of the fuzz targets (DWARF 4, for valgrind).
+step "build fuzzers for valgrind" build "$b-fuzz-plain" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_CXX_FLAGS=-gdwarf-4 -DORVANDEL_FUZZ=ON -DORVANDEL_TESTS=OFF -DORVANDEL_BENCH=OFF -DORVANDEL_CONTENT=OFF
+step "picture fuzz inputs under valgrind" suite "$here/fuzz/replay_memcheck.sh" "$here/$b-fuzz-plain" "$here/fuzz/corpus/picture"
 step "valgrind memcheck of a whole game" suite "$here/tests/valgrind/run_memcheck.sh" "$here/$b-test"
 step "Debian package install" suite "$here/packaging/test_deb.sh" "$here/$b-test"
 step "shellcheck of every shell script" lint_shell
