@@ -10,10 +10,11 @@
 # goes to libmpg123 itself), libmpg123 and libsyn123 with the generic FPU decoder. Static
 # libraries, so that nothing of the system's builds gets in at run time.
 #
-# Sources: Debian's source packages of this machine's release, fetched by apt-get through a
-# private apt state (deb-src entries with the URIs, suites and components of this machine's own
-# deb entries; nothing under /etc/apt changes), and SDL_image 1.2, whose tarballs the mirror
-# does not serve, from a folder of source archives, checked against its SHA-256.
+# Sources: Debian's source packages of this machine's release (or of Debian 12, where this
+# release has none), fetched by apt-get through a private apt state (deb-src entries with the
+# URIs, suites and components of this machine's own deb entries; nothing under /etc/apt
+# changes), and SDL_image 1.2, whose tarballs the mirror does not serve, from a folder of
+# source archives, checked against its SHA-256.
 #
 # A build is kept under a name made of the release, the clang version and this script's own
 # checksum; its stamp makes every later run print the prefix at once, without the network.
@@ -25,6 +26,8 @@
 #   ORVANDEL_DEPS             the folder of source archives (default ../shared/deps beside the clone,
 #                             or beside the main checkout when the clone is a linked worktree)
 #   ORVANDEL_JOBS             parallel jobs (default: the number of processors)
+#   ORVANDEL_FUZZ_LIBS_FALLBACK  the release whose source packages stand in for those that this
+#                             release lacks or the mirror does not serve (default bookworm)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 script="$here/fuzz/build_libs.sh"
@@ -82,47 +85,80 @@ log="$dir/build.log"
 
 # --- the sources --------------------------------------------------------------------------
 
-# deb-src twins of this machine's enabled deb entries, in both of apt's formats.
+# deb-src twins of this machine's enabled deb entries, in both of apt's formats, and of its
+# release's own entry once more for the fallback release (see fetch_source).
+fallback=${ORVANDEL_FUZZ_LIBS_FALLBACK:-bookworm}
 for f in /etc/apt/sources.list.d/*.sources; do
   [ -f "$f" ] || continue
-  awk 'BEGIN { RS = ""; ORS = "\n\n" }
+  awk -v release="$release" -v fallback="$fallback" 'BEGIN { RS = ""; ORS = "\n\n" }
        /(^|\n)Enabled:[[:space:]]*no/ { next }
-       /(^|\n)Types:[^\n]*(^|[[:space:]])deb([[:space:]]|$)/ { sub(/Types:[^\n]*/, "Types: deb-src"); print }' \
-    "$f" >"$dir/apt/sources.list.d/$(basename "$f")"
+       /(^|\n)Types:[^\n]*(^|[[:space:]])deb([[:space:]]|$)/ {
+         sub(/Types:[^\n]*/, "Types: deb-src"); print
+         if (release != fallback && match($0, /(^|\n)Suites:[^\n]*/)) {
+           suites = " " substr($0, RSTART, RLENGTH) " "
+           if (suites ~ (" " release " ")) { sub(/Suites:[^\n]*/, "Suites: " fallback); print }
+         }
+       }' "$f" >"$dir/apt/sources.list.d/$(basename "$f")"
 done
 for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
   [ -f "$f" ] || continue
   sed -nE 's/^[[:space:]]*deb([[:space:]])/deb-src\1/p' "$f"
-done >"$dir/apt/sources.list"
+done | awk -v release="$release" -v fallback="$fallback" '
+  { print }
+  release != fallback {   # deb-src [options] URI SUITE COMPONENT...
+    i = 2
+    if ($2 ~ /^\[/) { while (i <= NF && $i !~ /\]$/) i++; i++ }
+    if ($(i + 1) == release) { $(i + 1) = fallback; print }
+  }' >"$dir/apt/sources.list"
 apt_options=(-q -o "Dir::Etc::SourceList=$dir/apt/sources.list" -o "Dir::Etc::SourceParts=$dir/apt/sources.list.d"
   -o "Dir::State::Lists=$dir/apt/lists" -o "Dir::Cache=$dir/apt/cache" -o "Debug::NoLocking=1")
 # As root apt would hand the downloads to its _apt user, who may not write into the cache.
 [ "$(id -u)" -ne 0 ] || apt_options+=(-o "APT::Sandbox::User=root")
-say "fetching the source indexes and ${debian_sources[*]}"
+say "fetching the source indexes"
 # A source list that fails (a third-party one without sources) only warns; what is missing
 # shows when apt-get source cannot find a package.
 apt-get "${apt_options[@]}" update >>"$log" 2>&1 || say "apt-get update reported errors (see $log)"
-# Only downloads: apt checks each file against the signed source index. mpg123's .dsc lists an
-# upstream signature (.asc) that the mirror does not serve, which fails the command after the
-# rest came; every file that the unpacking needs is checked below.
-(cd "$dir/src" && apt-get "${apt_options[@]}" source --download-only "${debian_sources[@]}") >>"$log" 2>&1 ||
-  say "apt-get source reported errors (an upstream signature the mirror lacks is expected; checking the files)"
+
+# Downloads and unpacks one source package into src/NAME; fails when a file it needs is
+# missing or does not match its .dsc. apt checks each file against the signed source index;
+# the check here is for what it could not fetch: mpg123's .dsc lists an upstream signature
+# (.asc) that the mirror does not serve, which fails apt-get after the rest came.
+fetch_one() {   # fetch_one NAME APT-NAME
+  local name=$1 want=$2 dl="$dir/src/download"
+  rm -rf "$dl" && mkdir -p "$dl"
+  (cd "$dl" && apt-get "${apt_options[@]}" source --download-only "$want") >>"$log" 2>&1 ||
+    echo "(apt-get source $want failed; checking what came)" >>"$log"
+  local dsc
+  dsc=$(find "$dl" -maxdepth 1 -name "${name}_*.dsc" | head -n 1)
+  [ -n "$dsc" ] || return 1
+  local sum file
+  while read -r sum _ file; do
+    if [ ! -f "$dl/$file" ]; then
+      case "$file" in *.asc) continue ;; esac
+      echo "$file is missing" >>"$log"
+      return 1
+    fi
+    echo "$sum  $dl/$file" | sha256sum -c --quiet - >>"$log" 2>&1 || return 1
+  done < <(awk '/^Checksums-Sha256:/ { f = 1; next } /^[^ ]/ { f = 0 } f && NF == 3' "$dsc")
+  # Checked above; --no-check lets the unpacking go on without the missing upstream signature.
+  (cd "$dl" && dpkg-source --no-check -x "$dsc" "$dir/src/$name") >>"$log" 2>&1 || return 1
+  versions+=("$(basename "$dsc" .dsc)")
+  rm -rf "$dl"
+}
+
+# This release's source of NAME, or the fallback release's when this one has none or the
+# mirror does not serve all of it. Classic SDL 1.2 (libsdl1.2) left Debian after 12 (Debian 13
+# has sdl12-compat over SDL 2, whose sources the mirror does not serve), and Debian 13's
+# sdl-mixer1.2 is served only in part.
+fetch_source() {   # fetch_source NAME
+  say "fetching $1"
+  fetch_one "$1" "$1" && return 0
+  [ "$release" != "$fallback" ] && say "$1: none of $release's, taking $fallback's" && fetch_one "$1" "$1/$fallback" && return 0
+  fail "no complete source package $1 came (see $log)"
+}
 versions=()
 for name in "${debian_sources[@]}"; do
-  dsc=$(find "$dir/src" -maxdepth 1 -name "${name}_*.dsc" | head -n 1)
-  [ -n "$dsc" ] || fail "no source package $name came (see $log)"
-  # Every file the .dsc lists, by its SHA-256; only an upstream signature may be missing.
-  while read -r sum _ file; do
-    if [ ! -f "$dir/src/$file" ]; then
-      case "$file" in *.asc) continue ;; esac
-      fail "$file of $name is missing (see $log)"
-    fi
-    echo "$sum  $dir/src/$file" | sha256sum -c --quiet - >>"$log" 2>&1 || fail "$file of $name does not match its .dsc"
-  done < <(awk '/^Checksums-Sha256:/ { f = 1; next } /^[^ ]/ { f = 0 } f && NF == 3' "$dsc")
-  # The checksums are checked above (and by apt against the signed index); --no-check lets
-  # the unpacking go on without the missing upstream signature.
-  (cd "$dir/src" && dpkg-source --no-check -x "$dsc" "$name") >>"$log" 2>&1 || fail "unpacking $dsc failed (see $log)"
-  versions+=("$(basename "$dsc" .dsc)")
+  fetch_source "$name"
 done
 
 archive="$deps/$sdl_image_archive"
