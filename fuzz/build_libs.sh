@@ -43,6 +43,7 @@ debian_sources=(libsdl1.2 sdl-mixer1.2 mpg123)
 sdl_image_archive=SDL_image-1.2-2ffb2e3e1eba.tar.xz
 sdl_image_sha256=6473024ea1604feca82f73b31b9d3bf4a4e56fa4d83f8b14d74553d8f66590c0
 instrument="-fsanitize=fuzzer-no-link,address -fno-omit-frame-pointer"
+unused_days=30   # a kept build unused this long goes when another one is made
 
 say() { echo "fuzz libs: $*" >&2; }
 fail() {
@@ -67,16 +68,22 @@ mkdir -p "$cache"
 exec 9>"$cache/lock"
 flock 9   # one build at a time; a second run waits, then finds the stamp
 if [ -f "$stamp" ]; then
-  say "kept build $build_name ($(tr '\n' ' ' <"$stamp"))"
+  touch "$stamp"   # its last use, which keeps it from the pruning below
+  say "kept build $build_name ($(tr '\n' ' ' <"$stamp"| sed 's/ $//'))"
   echo "$prefix"
   exit 0
 fi
 
 say "building $build_name in $dir"
 started=$(date +%s)
-# Builds of this release by an older recipe or compiler go.
-for old in "$cache/$release"-*/; do
-  [ "${old%/}" = "$dir" ] || rm -rf "${old%/}"
+# Other builds (other recipes, compilers or releases, which other clones may still use) go
+# when unfinished or unused for a while.
+for old in "$cache"/*/; do
+  old=${old%/}
+  [ "$old" = "$dir" ] && continue
+  if [ ! -f "$old/stamp" ] || [ -n "$(find "$old/stamp" -mtime +"$unused_days")" ]; then
+    rm -rf "$old"
+  fi
 done
 rm -rf "$dir"
 mkdir -p "$dir/apt/lists/partial" "$dir/apt/cache/archives/partial" "$dir/apt/sources.list.d" "$dir/src"
