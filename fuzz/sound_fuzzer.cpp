@@ -4,8 +4,10 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -26,11 +28,14 @@ void remove_folder() {
   std::filesystem::remove_all(folder, ignored);
 }
 
+// Ends the run with the reason when the input cannot be written (the working folder gone, a
+// full disk): a fault of the machine, not of the input that libFuzzer then keeps as a crash.
 void write_file(const char* name, const std::uint8_t* data, std::size_t size) {
   FILE* f = std::fopen(name, "wb");
-  if (f == nullptr) std::abort();
-  if (size > 0 && std::fwrite(data, 1, size, f) != size) std::abort();
-  std::fclose(f);
+  if (f == nullptr || (size > 0 && std::fwrite(data, 1, size, f) != size) || std::fclose(f) != 0) {
+    std::fprintf(stderr, "sound fuzzer: cannot write %s/%s: %s\n", folder.c_str(), name, std::strerror(errno));
+    std::abort();
+  }
 }
 
 }  // namespace

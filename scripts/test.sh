@@ -81,9 +81,24 @@ web_build() {   # the page, as the README builds it: emscripten's cmake wrapper
 }
 step "build the web page" web_build
 step "the web page in headless Chromium" suite "$here/tests/web/run_web.sh" "$here/$b-web"
+# SDL, SDL_image, SDL_mixer and libmpg123 with the fuzzer's coverage, built once from Debian's
+# source packages and kept (fuzz/build_libs.sh); without them the fuzzers link the system's.
+fuzz_libs_prefix=""
+fuzz_libs() {
+  fuzz_libs_prefix=$(suite "$here/fuzz/build_libs.sh" | tail -n 1) && [ -n "$fuzz_libs_prefix" ] && return 0
+  fuzz_libs_prefix=""
+  return 1
+}
+step "instrumented libraries for the fuzzers" fuzz_libs
 step "build fuzzers" build "$b-fuzz" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
-  -DORVANDEL_FUZZ=ON -DORVANDEL_SANITIZE=ON -DORVANDEL_TESTS=OFF -DORVANDEL_BENCH=OFF
+  -DORVANDEL_FUZZ=ON -DORVANDEL_SANITIZE=ON -DORVANDEL_TESTS=OFF -DORVANDEL_BENCH=OFF -DORVANDEL_CONTENT=OFF \
+  -DORVANDEL_FUZZ_LIBS_PREFIX="$fuzz_libs_prefix"
 step "fuzzing (${fuzz_seconds} s a target)" suite "$here/fuzz/run.sh" "$here/$b-fuzz" "$fuzz_seconds"
+# The picture inputs once more under valgrind, which sees reads of memory never set that
+# AddressSanitizer does not: a plain build of the fuzz targets (DWARF 4, for valgrind).
+step "build fuzzers for valgrind" build "$b-fuzz-plain" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_CXX_FLAGS=-gdwarf-4 -DORVANDEL_FUZZ=ON -DORVANDEL_TESTS=OFF -DORVANDEL_BENCH=OFF -DORVANDEL_CONTENT=OFF
+step "picture fuzz inputs under valgrind" suite "$here/fuzz/replay_memcheck.sh" "$here/$b-fuzz-plain" "$here/fuzz/corpus/picture"
 step "valgrind memcheck of a whole game" suite "$here/tests/valgrind/run_memcheck.sh" "$here/$b-test"
 step "Debian package install" suite "$here/packaging/test_deb.sh" "$here/$b-test"
 step "shellcheck of every shell script" lint_shell

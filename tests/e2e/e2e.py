@@ -10,6 +10,7 @@ import random
 import re
 import shutil
 import signal
+import statistics
 import struct
 import subprocess
 import sys
@@ -32,7 +33,7 @@ FLOOD_RATE = 2000        # button events a second in a click flood: 1000 clicks 
 FLOOD_SECONDS = 2.0      # long enough to fill SDL's 127-event queue many times over at one event a frame
 WIGGLE_SECONDS = 0.5     # how long the mouse wiggles at each rate
 FRAME_MS = 12.5          # a frame: the 10 ms sleep and the work, with room for a busy machine
-MOUSE_RATE_ROUNDS = 3    # rounds a mouse rate may take to keep within its limit once
+MOUSE_RATE_ROUNDS = 3    # rounds of each mouse rate, whose median must keep within the limit
 FRAME_MS_SDL2 = 16.0     # the same on the compatibility layer, whose present costs ~4 ms under Xvfb
 LOOK_MS = 5.0            # what looking costs: the X round trips of injecting and of reading pixels
 
@@ -54,10 +55,6 @@ DEPTH_257_BMP = os.path.join(FINDINGS, "bmp_os2_depth_257_reserved_set.bmp")
 
 class Failure(Exception):
     pass
-
-
-class TooLate(Failure):
-    """Shown, but later than its limit allows."""
 
 
 def hexrgb(p):
@@ -688,15 +685,11 @@ class Run:
                     return False
         return True
 
-    def frames_until(self, since, shown, what, limit_frames, frame_ms):
-        """Waits for shown() and checks it came within limit_frames frames of `since`."""
+    def ms_until(self, since, shown, what):
+        """Waits for shown(): the milliseconds since `since` it took."""
         if not wait_for(shown, FRAME_TIMEOUT, interval=0.001):
             raise Failure("%s: not shown within %.0f s" % (what, FRAME_TIMEOUT))
-        ms = (time.monotonic() - since) * 1000
-        if ms > limit_frames * frame_ms + LOOK_MS:
-            raise TooLate("%s after %.1f ms, more than %d frames (%.1f ms, and %.0f ms to look)"
-                          % (what, ms, limit_frames, limit_frames * frame_ms, LOOK_MS))
-        return ms
+        return (time.monotonic() - since) * 1000
 
     def mouse_rates(self):
         c = self.content
@@ -728,39 +721,43 @@ class Run:
             self.x.inject_button(True)
             time.sleep(0.03)
             released = self.x.inject_button(False)
-            ms_click = self.frames_until(
+            ms_click = self.ms_until(
                 released, lambda: self.sprite_shown(game, prompt_gone, sx, sy) and
                 self.x.region(*game.at(px, py), 1, 1)[0][0] != waiting.pixel(px, py),
-                "%d Hz: the attempt after a click behind wiggling" % rate, click_frames, frame_ms)
+                "%d Hz: the attempt after a click behind wiggling" % rate)
             game.expect(c.moving(level, 0, sx, sy), "%d Hz: the attempt started" % rate)
             # moving: the light follows the wiggle and is at the pointer when the mouse stops
             stopped = self.x.inject_motion([game.at(x, y) for x, y in positions], rate)
             x, y = positions[-1]
             frame = c.moving(level, 0, x, y)
-            ms_light = self.frames_until(stopped, lambda: self.sprite_shown(game, frame, x, y),
-                                         "%d Hz: the light at the pointer after the mouse stopped" % rate,
-                                         2, frame_ms)
+            ms_light = self.ms_until(stopped, lambda: self.sprite_shown(game, frame, x, y),
+                                     "%d Hz: the light at the pointer after the mouse stopped" % rate)
             game.expect(frame, "%d Hz: the whole frame with the light at the pointer" % rate)
-            return "%d Hz: light %.0f ms, click %.0f ms" % (rate, ms_light, ms_click)
+            return ms_light, ms_click
 
+        # A machine busy with other work can stretch a round a few frames past the limit now
+        # and then; a game that lags behind the mouse (one event a frame) misses it by hundreds
+        # of ms in every round. So every rate plays all its rounds, and the median of each
+        # measure must keep within its limit: one slow round is forgiven, one fast one is not enough.
+        limits = (("the light at the pointer after the mouse stopped", 2),
+                  ("the attempt after a click behind wiggling", click_frames))
         for rate in MOUSE_RATES:
-            # A machine busy with other work can stretch a few frames past the limit now and then;
-            # a game that lags behind the mouse (one event a frame) misses it by hundreds of ms in
-            # every round. So a rate passes when one of its rounds keeps within the limit.
-            for attempt in range(1, MOUSE_RATE_ROUNDS + 1):
-                try:
-                    notes.append(one_round(rate) + ("" if attempt == 1 else " (round %d)" % attempt))
-                    missed = None
-                except TooLate as late:
-                    missed = late
+            rounds = []
+            for _ in range(MOUSE_RATE_ROUNDS):
+                rounds.append(one_round(rate))
                 # back to waiting for the next round or rate
                 game.key("Escape")
                 game.expect(c.title_menu(), "title menu after Esc")
                 self.to_level_one(game)
-                if missed is None:
-                    break
-            else:
-                raise Failure("%s (in each of %d rounds)" % (missed, MOUSE_RATE_ROUNDS))
+            for (what, limit_frames), measured in zip(limits, zip(*rounds)):
+                median = statistics.median(measured)
+                if median > limit_frames * frame_ms + LOOK_MS:
+                    raise Failure("%d Hz: %s after %.1f ms in the median of %d rounds (%s ms), more than %d "
+                                  "frames (%.1f ms, and %.0f ms to look)"
+                                  % (rate, what, median, MOUSE_RATE_ROUNDS, ", ".join("%.0f" % ms for ms in measured),
+                                     limit_frames, limit_frames * frame_ms, LOOK_MS))
+            notes.append("%d Hz: light %s ms, click %s ms" % (
+                rate, "/".join("%.0f" % r[0] for r in rounds), "/".join("%.0f" % r[1] for r in rounds)))
         self.ok("real mouse rates on %s: the light keeps up and a click behind wiggling is taken (%s)"
                 % ("the compatibility layer" if sdl2 else "classic SDL", "; ".join(notes)))
         game.close()
