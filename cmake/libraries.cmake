@@ -2,7 +2,8 @@
 # line is one arrow of the design:
 #
 #   orvandel_common        numbered file names, opening regular files        -> nothing
-#   orvandel_maze_model    the level reader and the probe (the level checker's) -> common
+#   orvandel_maze_model    the level reader, the probe, mazes as values and their -> common
+#                          analysis (the level checker's)
 #   orvandel_shell         start-up, window, images, frame loop              -> common, the seam, the sound calls
 #   orvandel_maze          the level picture and the game run                -> maze model, shell
 #   orvandel_screens       the menus and the slide shows                     -> maze, shell
@@ -73,7 +74,8 @@ function(orvandel_library name)
 endfunction()
 
 orvandel_library(orvandel_common SOURCES common/numbered_name.cpp)
-orvandel_library(orvandel_maze_model SOURCES maze/level.cpp maze/probe.cpp LINKS orvandel_common)
+orvandel_library(orvandel_maze_model SOURCES maze/level.cpp maze/probe.cpp maze/maze.cpp maze/maze_analysis.cpp
+  LINKS orvandel_common)
 orvandel_library(orvandel_shell
   SOURCES shell/startup.cpp shell/assets.cpp shell/image_check.cpp shell/frame_loop.cpp
   LINKS orvandel_common orvandel_sdl orvandel_sdl_image)

@@ -29,8 +29,8 @@ std::int64_t cell_index(std::int64_t position, std::int64_t count) {
   return index;
 }
 
-CellKind cell_at(std::int64_t x, std::int64_t y) {
-  return level_grid[cell_index(y, level_rows) * level_columns + cell_index(x, level_columns)];
+CellKind cell_at(const CellKind* grid, std::int64_t x, std::int64_t y) {
+  return grid[cell_index(y, level_rows) * level_columns + cell_index(x, level_columns)];
 }
 
 // Steps of one pixel in the direction `step` (+1 or -1) until a probe point at v enters
@@ -48,10 +48,12 @@ std::int64_t steps_to_new_cells(std::int64_t centre, std::int64_t step) {
 
 }  // namespace
 
-std::int32_t probe_position(std::int32_t x, std::int32_t y) {
+std::int32_t probe_position(std::int32_t x, std::int32_t y) { return probe_grid(level_grid, x, y); }
+
+std::int32_t probe_grid(const CellKind* grid, std::int32_t x, std::int32_t y) {
   // Widened so that the offsets cannot overflow at the ends of the 32-bit range.
   for (const Offset& point : probe_points) {
-    const CellKind kind = cell_at(std::int64_t{x} + point.dx, std::int64_t{y} + point.dy);
+    const CellKind kind = cell_at(grid, std::int64_t{x} + point.dx, std::int64_t{y} + point.dy);
     if (kind == Wall) return Wall;
     if (kind == Goal) return Goal;
   }

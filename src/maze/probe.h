@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "maze/level.h"
+
 constexpr std::int32_t probe_reach = 11;   // the probe points lie 11 px from the pointer on each axis
 
 // -1 when one of the four corner points of the 22 × 22 square around (x, y) lies in a wall,
@@ -10,6 +12,10 @@ constexpr std::int32_t probe_reach = 11;   // the probe points lie 11 px from th
 // bottom-left, bottom-right and the first that meets a wall or goal decides. Points beyond
 // any edge of the grid count as the edge cell of their row or column.
 std::int32_t probe_position(std::int32_t x, std::int32_t y);
+
+// The same probe on any grid of level_cell_count cells laid out as level_grid: the level
+// checker, the generator and the editor test mazes that are not loaded with it.
+std::int32_t probe_grid(const CellKind* grid, std::int32_t x, std::int32_t y);
 
 // Probes every position along the straight segment from (x0, y0) to (x1, y1), one pixel
 // apart along the longer axis, in order, start and end included; the first position that
