@@ -1,6 +1,7 @@
 // orvandel-check-level: tells whether level files are well formed and solvable, and how hard they are.
 //
 //   orvandel-check-level [--path] [--step N] FILE...
+//   orvandel-check-level --generate D --seed N
 //
 // For each file it prints one line on standard output:
 //   FILE: solvable, path P px, clearance C px, turns T, junctions J, dead ends D
@@ -46,9 +47,16 @@
 // The figures come from the maze model's analysis (maze/maze_analysis.h), the one the
 // generator and the editor use too.
 //
+// --generate prints a fresh maze of difficulty D (1 to 9) made from the seed N (0 to
+// 18446744073709551615) in the level file format on standard output, and its figures on
+// standard error, as "generated: difficulty D, seed N, figure F.F: solvable, path ...". The same
+// D and N give the same maze on every system, so anyone can check it with a solver of their own.
+//
 // Exit status: 0 when every file is well formed and solvable, 1 when one is unsolvable,
 // 2 when one is malformed, 3 on a usage error.
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -59,6 +67,7 @@
 #include "maze/level.h"
 #include "maze/maze.h"
 #include "maze/maze_analysis.h"
+#include "maze/maze_generator.h"
 
 namespace {
 
@@ -107,8 +116,34 @@ int check(const std::string& file_name, bool print_path, int step) {
 }
 
 int usage() {
-  std::fprintf(stderr, "usage: orvandel-check-level [--path] [--step N] FILE...\n");
+  std::fprintf(stderr,
+               "usage: orvandel-check-level [--path] [--step N] FILE...\n"
+               "       orvandel-check-level --generate D --seed N   (D from %d to %d)\n",
+               easiest_difficulty, hardest_difficulty);
   return usage_error;
+}
+
+// A whole decimal number without sign that fits 64 bits.
+bool parse_seed(const char* text, std::uint64_t& seed) {
+  if (*text < '0' || *text > '9') return false;
+  errno = 0;
+  char* end = nullptr;
+  const unsigned long long value = std::strtoull(text, &end, 10);
+  if (errno == ERANGE || *end != '\0') return false;
+  seed = value;
+  return true;
+}
+
+int generate(int difficulty, std::uint64_t seed) {
+  const GeneratedMaze generated = generate_maze(difficulty, seed);
+  const MazeAnalysis& a = generated.analysis;
+  std::fputs(maze_text(generated.maze).c_str(), stdout);
+  std::fprintf(stderr,
+               "generated: difficulty %d, seed %llu, figure %d.%d: solvable, path %d px, clearance %d px, turns %d, "
+               "junctions %d, dead ends %d\n",
+               difficulty, static_cast<unsigned long long>(seed), a.difficulty_tenths / 10, a.difficulty_tenths % 10,
+               a.way_px, a.clearance_px, a.turns, a.junctions, a.dead_ends);
+  return a.verdict == MazeVerdict::solvable ? ok : unsolvable;
 }
 
 }  // namespace
@@ -117,9 +152,19 @@ int main(int argc, char** argv) {
   bool print_path = false;
   int step = default_step;
   std::vector<std::string> files;
+  int difficulty = 0;   // 0: no --generate
+  bool seeded = false;
+  std::uint64_t seed = 0;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
-    if (arg == "--path") {
+    if (arg == "--generate" && i + 1 < argc) {
+      const std::string d = argv[++i];
+      if (d.size() != 1 || d[0] < '0' + easiest_difficulty || d[0] > '0' + hardest_difficulty) return usage();
+      difficulty = d[0] - '0';
+    } else if (arg == "--seed" && i + 1 < argc) {
+      if (!parse_seed(argv[++i], seed)) return usage();
+      seeded = true;
+    } else if (arg == "--path") {
       print_path = true;
     } else if (arg == "--step" && i + 1 < argc) {
       step = std::atoi(argv[++i]);
@@ -129,6 +174,10 @@ int main(int argc, char** argv) {
     } else {
       files.push_back(arg);
     }
+  }
+  if (difficulty != 0 || seeded) {
+    if (difficulty == 0 || !seeded || !files.empty() || print_path) return usage();
+    return generate(difficulty, seed);
   }
   if (files.empty()) return usage();
   int status = ok;

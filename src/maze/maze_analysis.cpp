@@ -354,8 +354,14 @@ constexpr int tenths = 10;
 
 }  // namespace
 
+int difficulty_score(int way_px, int clearance_px, int turns, int junctions) {
+  return way_px + 100 * turns + 200 * junctions - 10 * clearance_px;
+}
+
+int shipped_level_score(int level) { return shipped_scores[std::clamp(level, 1, shipped_count) - 1]; }
+
 int difficulty_tenths(int way_px, int clearance_px, int turns, int junctions) {
-  const int score = way_px + 100 * turns + 200 * junctions - 10 * clearance_px;
+  const int score = difficulty_score(way_px, clearance_px, turns, junctions);
   if (score <= shipped_scores[0]) return tenths;
   for (int k = 0; k + 1 < shipped_count; ++k) {
     if (score < shipped_scores[k + 1]) {

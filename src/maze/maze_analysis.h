@@ -69,6 +69,10 @@ MazeAnalysis analyse_maze(const Maze& maze);
 // shipped levels by straight lines, below level 1 as 10 and beyond level 9 as 90.
 int difficulty_tenths(int way_px, int clearance_px, int turns, int junctions);
 
+// The score above, and the score of shipped level 1 … 9 (clamped).
+int difficulty_score(int way_px, int clearance_px, int turns, int junctions);
+int shipped_level_score(int level);
+
 // A way through for a steering test: pointer positions one pixel apart, from the start cell's
 // centre to the first position that touches a goal. It keeps a margin of clearance_px from the
 // walls for as long as it can (the shortest way of the widest square that passes), then takes

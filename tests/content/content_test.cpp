@@ -666,6 +666,40 @@ TEST(Content, CheckerRejectsUnsolvableAndMalformedLevels) {
   EXPECT_NE(r.status, 0);
 }
 
+// --generate prints a level file that the checker passes; the same difficulty and seed give
+// the same bytes, another seed another maze; a wrong command line is a usage error.
+TEST(Content, CheckerGeneratesLevelFilesItPasses) {
+  Scratch s;
+  const std::string checker = shell_quoted(ORVANDEL_CHECK_LEVEL);
+  const struct {
+    int difficulty;
+    const char* seed;
+  } cases[] = {{1, "0"}, {5, "7"}, {9, "18446744073709551615"}};
+  for (const auto& c : cases) {
+    const std::string args = " --generate " + std::to_string(c.difficulty) + " --seed " + c.seed;
+    Outcome r = run_command(checker + args, false);
+    ASSERT_EQ(r.status, 0) << args << ": " << r.output;
+    EXPECT_EQ(r.output.size(), 12u * 17u) << args << ": " << r.output;
+    const std::string file = "generated" + std::to_string(c.difficulty) + ".txt";
+    s.write(file, r.output);
+    std::string said;
+    EXPECT_TRUE(check_level(s.path(file), &said).solvable) << args << ": " << said;
+    EXPECT_EQ(run_command(checker + args, false).output, r.output) << args;
+    EXPECT_NE(run_command(checker + args + "1", false).output, r.output) << args;
+    Outcome summary = run_command("(" + checker + args + " 2>&1 >/dev/null)");   // standard error alone
+    EXPECT_NE(summary.output.find("generated: difficulty " + std::to_string(c.difficulty) + ", seed " + c.seed),
+              std::string::npos)
+        << summary.output;
+  }
+  for (const char* wrong : {"--generate 0 --seed 1", "--generate 10 --seed 1", "--generate 5", "--seed 5",
+                            "--generate 5 --seed -1", "--generate 5 --seed 18446744073709551616",
+                            "--generate 5 --seed 1x", "--generate 5 --seed 1 --path", "--generate 5 --seed 1 FILE"}) {
+    Outcome r = run_command(checker + " " + wrong);
+    EXPECT_EQ(r.status, 3) << wrong << ": " << r.output;
+    EXPECT_NE(r.output.find("usage"), std::string::npos) << wrong << ": " << r.output;
+  }
+}
+
 // --- The generator -------------------------------------------------------------------------
 
 TEST(Content, GeneratorWritesTheSameBytesAgain) {
