@@ -14,6 +14,7 @@
 #include "editor/level_files.h"
 #include "harness.h"
 #include "maze/maze_analysis.h"
+#include "maze/maze_generator.h"
 #include "shell/startup.h"
 
 namespace {
@@ -361,6 +362,30 @@ TEST_F(EditorTest, PlaysTheMazeInTheGameAndComesBackAfterTheGoalOrEsc) {
   harness::push(harness::key_up(SDLK_p));
   run();
   EXPECT_EQ(editor_message(), "Cannot play: No goal");
+}
+
+}  // namespace
+
+namespace {
+
+// Generate puts the maze model's maze of the difficulty and seed in place, as one step of undo.
+TEST_F(EditorTest, GeneratesAProvenMazeOfTheChosenDifficulty) {
+  write("level1.txt", rows_text(hall));
+  edit("level1.txt");
+  harness::push(harness::key_up(SDLK_EQUALS));   // difficulty 3 → 4
+  harness::push(harness::key_up(SDLK_g));
+  run();
+  EXPECT_EQ(editor_message(), "Generated: difficulty 4, seed 1");
+  EXPECT_EQ(maze_text(editor_editing().maze), maze_text(generate_maze(4, 1).maze));
+  EXPECT_EQ(editor_check().verdict, CheckVerdict::solvable);
+  EXPECT_TRUE(editor_editing().unsaved);
+  harness::click(810, 180);   // the Generate button: the next seed
+  run();
+  EXPECT_EQ(maze_text(editor_editing().maze), maze_text(generate_maze(4, 2).maze));
+  harness::push(harness::key_up(SDLK_u));
+  harness::push(harness::key_up(SDLK_u));
+  run();
+  EXPECT_EQ(maze_text(editor_editing().maze), rows_text(hall));
 }
 
 }  // namespace
