@@ -76,7 +76,7 @@ endfunction()
 
 orvandel_library(orvandel_common SOURCES common/numbered_name.cpp)
 orvandel_library(orvandel_maze_model SOURCES maze/level.cpp maze/probe.cpp maze/maze.cpp maze/maze_analysis.cpp
-  maze/maze_generator.cpp
+  maze/maze_generator.cpp maze/level_link.cpp
   LINKS orvandel_common)
 orvandel_library(orvandel_shell
   SOURCES shell/startup.cpp shell/assets.cpp shell/image_check.cpp shell/frame_loop.cpp
