@@ -182,13 +182,14 @@ void play() {
 }
 
 void share_link() {
-  const std::string link = maze_link(state.editing.maze);
+  std::string why;
+  const std::string link = maze_link(state.editing.maze, why);
   if (link.empty()) {
-    say("No level link in this build", Ink::Bad);
+    say("No link: " + why, Ink::Bad);
     return;
   }
   host_share_link(link);
-  say("Link made: " + link, Ink::Plain);
+  say("Link: " + link, Ink::Plain);
 }
 
 void change_difficulty(int by) {
@@ -532,7 +533,7 @@ void start_editor(const std::string& user_folder, const std::string& file) {
     if (maze_of_link(fragment, maze, message)) {
       begin_editing(state.editing, maze);
       state.editing.unsaved = true;
-      say("Opened from the link", Ink::Good);
+      say("Opened from the link" + (message.empty() ? "" : ": " + message), Ink::Good);
     } else {
       say("The link is no maze: " + message, Ink::Bad);
     }

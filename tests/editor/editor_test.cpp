@@ -15,6 +15,7 @@
 #include "harness.h"
 #include "maze/maze_analysis.h"
 #include "maze/maze_generator.h"
+#include "maze/level_link.h"
 #include "shell/startup.h"
 
 namespace {
@@ -386,6 +387,29 @@ TEST_F(EditorTest, GeneratesAProvenMazeOfTheChosenDifficulty) {
   harness::push(harness::key_up(SDLK_u));
   run();
   EXPECT_EQ(maze_text(editor_editing().maze), rows_text(hall));
+}
+
+}  // namespace
+
+namespace {
+
+// L makes the maze model's level link of the maze; an unfinished maze makes none.
+TEST_F(EditorTest, MakesTheLevelLinkOfAFinishedMazeOnly) {
+  write("level1.txt", rows_text(hall));
+  edit("level1.txt");
+  harness::push(harness::key_up(SDLK_l));
+  run();
+  const std::string link = encode_level_link({editor_editing().maze});
+  ASSERT_FALSE(link.empty());
+  EXPECT_EQ(editor_message(), "Link: " + link);
+  const LevelLink decoded = decode_level_link(link);
+  ASSERT_TRUE(decoded.ok) << decoded.reason;
+  EXPECT_EQ(maze_text(decoded.mazes[0]), rows_text(hall));
+  harness::push(harness::key_up(SDLK_2));
+  harness::click(centre(14), centre(10));   // the goal painted over
+  harness::push(harness::key_up(SDLK_l));
+  run();
+  EXPECT_EQ(editor_message().rfind("No link: ", 0), 0u) << editor_message();
 }
 
 }  // namespace
