@@ -123,10 +123,19 @@ bool save_maze_file(const std::string& path, const Maze& maze, std::string& erro
     error = system_error("cannot write beside it");
     return false;
   }
-  // The permissions a new file would get, not mkstemp's private ones.
-  const mode_t mask = umask(0);
-  umask(mask);
-  fchmod(fd, 0666 & ~mask);   // best effort: the maze is saved all the same
+  // Not mkstemp's private permissions: those of the file replaced, or those a new file gets.
+  // The owner may always read and write it (a platform without a real umask can report one
+  // that leaves nothing).
+  struct stat replaced;
+  mode_t mode;
+  if (stat(path.c_str(), &replaced) == 0) {
+    mode = replaced.st_mode & 07777;
+  } else {
+    const mode_t mask = umask(0);
+    umask(mask);
+    mode = 0666 & ~mask;
+  }
+  fchmod(fd, mode | S_IRUSR | S_IWUSR);   // best effort: the maze is saved all the same
   const bool written = write_all(fd, maze_text(maze));
   const int write_errno = errno;
   const bool synced = written && fsync(fd) == 0;

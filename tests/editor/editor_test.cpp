@@ -243,6 +243,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(EditorTest, SavesWhatItShowsAndOpensItAgain) {
   write("level1.txt", rows_text(hall));
+  constexpr mode_t kept_mode = 0640;
+  ASSERT_EQ(chmod(path("level1.txt").c_str(), kept_mode), 0);
   edit("level1.txt");
   harness::click(centre(3), centre(3));
   harness::push(harness::key_up(SDLK_s));
@@ -252,6 +254,9 @@ TEST_F(EditorTest, SavesWhatItShowsAndOpensItAgain) {
   std::vector<std::string> painted = hall;
   painted[3][3] = 'x';
   EXPECT_EQ(read_file(path("level1.txt")), rows_text(painted));
+  struct stat saved;
+  ASSERT_EQ(stat(path("level1.txt").c_str(), &saved), 0);
+  EXPECT_EQ(saved.st_mode & 0777, kept_mode) << "the replaced file's permissions stay";
 
   // Save as another name, then open the first again: CR LF line ends read as LF ones.
   harness::push(harness::key_up(SDLK_a));
