@@ -52,9 +52,14 @@ read -r -t 10 word port <&"${SERVE[0]}" || fail "the static server did not start
 
 ORVANDEL_CHROMIUM=$chromium node "$here/web_e2e.js" "http://127.0.0.1:$port/index.html" "$plan" "$shots"
 status=$?
+# The maze editor's page, when the site has it: drawn, proven, kept, played, shared.
+if [ -f "$build/site/editor.html" ]; then
+  ORVANDEL_CHROMIUM=$chromium node "$here/editor_web.js" "http://127.0.0.1:$port/editor.html" "$build/native" "$shots" ||
+    status=1
+fi
 stop_server
 if [ "$status" -eq 0 ] && [ "$update_docs" -eq 1 ]; then
-  for shot in web-level-1 web-full-screen web-end-screen; do
+  for shot in web-level-1 web-full-screen web-end-screen editor-web; do
     cp "$shots/$shot.png" "$repo/docs/screenshots/" || status=1
   done
 fi
