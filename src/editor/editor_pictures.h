@@ -26,3 +26,5 @@ constexpr int panel_button_height = 22;
 constexpr const char* marks_file = "Data/editorMarks.bmp";
 enum class Mark { Way = 0, Unreached = 1, Chosen = 2 };
 constexpr int mark_count = 3;
+
+constexpr int editor_picture_count = 4;   // the lettering, the panel, its buttons and the marks
