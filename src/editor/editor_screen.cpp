@@ -548,6 +548,7 @@ void start_editor(const std::string& user_folder, const std::string& file) {
     say("A new maze for " + base_name(state.file) + " (" + message + ")", Ink::Dim);
   }
   state.kept_unsaved = state.editing.unsaved;
+  check_if_changed();   // a key of the first frame (Play) finds the maze proven
 }
 
 void run_editor() {

@@ -35,11 +35,21 @@ std::string current_folder() {
   return getcwd(here, sizeof here) != nullptr ? here : "";
 }
 
+// The folder of the run that is playing, for the exit: a quit request ends the process inside
+// the game run, and the folder goes with it. A plain array: it outlives every destructor.
+constexpr std::size_t folder_size = 4096;
+char playing_folder[folder_size] = "";
+
 void remove_play_folder(const std::string& folder) {
   for (const char* sound : played_sounds) unlink((folder + "/Data/" + data_name(sound)).c_str());
   unlink((folder + "/Data/level1.txt").c_str());
   rmdir((folder + "/Data").c_str());
   rmdir(folder.c_str());
+  if (folder == playing_folder) playing_folder[0] = '\0';
+}
+
+void remove_playing_folder_at_exit() {
+  if (playing_folder[0] != '\0') remove_play_folder(playing_folder);
 }
 
 }  // namespace
@@ -47,10 +57,13 @@ void remove_play_folder(const std::string& folder) {
 bool play_maze(const Maze& maze, std::string& error) {
   const std::string data = current_folder() + "/Data/";
   std::string folder = temporary_folder() + play_folder_pattern;
-  if (data.size() == std::strlen("/Data/") || mkdtemp(&folder[0]) == nullptr) {
+  if (data.size() == std::strlen("/Data/") || folder.size() >= folder_size || mkdtemp(&folder[0]) == nullptr) {
     error = std::string("cannot make a folder to play in: ") + std::strerror(errno);
     return false;
   }
+  static const bool cleanup_registered = std::atexit(remove_playing_folder_at_exit) == 0;
+  (void)cleanup_registered;
+  std::strcpy(playing_folder, folder.c_str());
   std::string saved;
   if (mkdir((folder + "/Data").c_str(), 0700) != 0 || !save_maze_file(folder + "/Data/level1.txt", maze, saved)) {
     error = std::string("cannot make a folder to play in: ") + (saved.empty() ? std::strerror(errno) : saved.c_str());

@@ -54,12 +54,21 @@ class EditorTest : public ::testing::Test {
     harness::start_game_display();
     load_editor_pictures();
     ASSERT_TRUE(open_editor_display());
-    char pattern[] = "/tmp/orvandel-editor-test-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder = pattern;
+    // A death test's child runs in its parent's folder, which the parent removes.
+    const char* parents = std::getenv(folder_variable);
+    if (!GTEST_FLAG_GET(internal_run_death_test).empty() && parents != nullptr) {
+      folder = parents;
+      child = true;
+    } else {
+      char pattern[] = "/tmp/orvandel-editor-test-XXXXXX";
+      ASSERT_NE(mkdtemp(pattern), nullptr);
+      folder = pattern;
+      setenv(folder_variable, pattern, 1);
+    }
     getcwd(game_folder, sizeof game_folder);
   }
   void TearDown() override {
+    if (child) return;
     std::string command = "rm -rf '" + folder + "'";
     EXPECT_EQ(std::system(command.c_str()), 0);
     char here[4096];
@@ -89,7 +98,9 @@ class EditorTest : public ::testing::Test {
     return n;
   }
 
+  static constexpr const char* folder_variable = "ORVANDEL_EDITOR_TEST_FOLDER";
   std::string folder;
+  bool child = false;
   char game_folder[4096] = "";
 };
 
@@ -415,6 +426,43 @@ TEST_F(EditorTest, MakesTheLevelLinkOfAFinishedMazeOnly) {
   harness::push(harness::key_up(SDLK_l));
   run();
   EXPECT_EQ(editor_message().rfind("No link: ", 0), 0u) << editor_message();
+}
+
+}  // namespace
+
+namespace {
+
+using EditorDeathTest = EditorTest;
+
+// A quit request ends the editor with status 1, also while a maze is played; the folder the
+// game run played in goes with the process.
+TEST_F(EditorDeathTest, AQuitEndsTheEditorAndLeavesNoPlayFolder) {
+  write("level1.txt", rows_text(hall));
+  if (!child) ASSERT_EQ(mkdir(path("tmp").c_str(), 0700), 0);
+  setenv("TMPDIR", path("tmp").c_str(), 1);
+  EXPECT_EXIT(
+      {
+        edit("level1.txt");
+        harness::push(harness::quit());
+        run_editor();
+      },
+      ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(
+      {
+        edit("level1.txt");
+        harness::push(harness::key_up(SDLK_p));
+        harness::push(harness::mouse_up(centre(1), centre(1)));
+        harness::push(harness::quit());
+        run_editor();
+      },
+      ::testing::ExitedWithCode(1), "");
+  unsetenv("TMPDIR");
+  DIR* listing = opendir(path("tmp").c_str());
+  ASSERT_NE(listing, nullptr);
+  int entries = 0;
+  while (readdir(listing) != nullptr) ++entries;
+  closedir(listing);
+  EXPECT_EQ(entries, 2) << "a play folder was left in " << path("tmp");
 }
 
 }  // namespace
