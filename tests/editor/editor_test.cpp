@@ -438,7 +438,9 @@ using EditorDeathTest = EditorTest;
 // game run played in goes with the process.
 TEST_F(EditorDeathTest, AQuitEndsTheEditorAndLeavesNoPlayFolder) {
   write("level1.txt", rows_text(hall));
-  if (!child) ASSERT_EQ(mkdir(path("tmp").c_str(), 0700), 0);
+  if (!child) {
+    ASSERT_EQ(mkdir(path("tmp").c_str(), 0700), 0);
+  }
   setenv("TMPDIR", path("tmp").c_str(), 1);
   EXPECT_EXIT(
       {
