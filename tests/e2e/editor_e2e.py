@@ -91,6 +91,12 @@ class EditorRun:
         self.x.press()
         self.x.glide(points[1:])
         self.x.release()
+        # The editor takes one event a frame: wait until the last cell shows a wall, as the
+        # border's corner cell does.
+        c, r = cells[-1]
+        wall = self.pixel(CELL // 2, CELL // 2)
+        if not wait_for(lambda: self.pixel(c * CELL + CELL // 2, r * CELL + CELL // 2) == wall, 5):
+            raise Failure("the stroke's last cell (%d, %d) was not painted" % (c, r))
 
     def key(self, name):
         self.x.key(self.window, name)

@@ -93,6 +93,12 @@ class EditorPage {
       await sleep(STEP_PAUSE);
     }
     await this.page.mouse.up();
+    // The editor takes one event a frame: wait until the stroke's last cell is a wall.
+    const [c, r] = cells[cells.length - 1];
+    await this.waitFor((c, r) => {
+      const kept = window.localStorage.getItem("orvandel-editor-maze");
+      return kept && kept.slice(1).split("\n")[r][c] === "x";
+    }, 5000, `the stroke's last cell (${c}, ${r}) is painted`, c, r);
   }
 
   // Keys go to the canvas: a click on an empty part of the panel gives it the focus first.
@@ -165,7 +171,12 @@ async function main() {
     if ((await editor.count([8 * CELL + 18, 10 * CELL + 18, 4, 4], WAY)) !== 16) {
       throw new Failure("no dot of the way in the gap at (8, 10)");
     }
-    await page.screenshot({ path: path.join(shots, "editor-web.png"), clip: { x: 0, y: 0, width: 1280, height: 640 } });
+    const clip = await page.evaluate(() => {
+      const top = Module.canvas.getBoundingClientRect();
+      const bottom = document.getElementById("share").getBoundingClientRect();
+      return { x: top.left - 12, y: top.top - 12, width: top.width + 24, height: bottom.bottom - top.top + 24 };
+    });
+    await page.screenshot({ path: path.join(shots, "editor-web.png"), clip });
     ok("drawn walls are proven live: walled in, undone, the way drawn through the gap");
 
     const drawn = await editor.kept();
