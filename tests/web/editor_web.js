@@ -176,7 +176,7 @@ async function main() {
       const bottom = document.getElementById("share").getBoundingClientRect();
       return { x: top.left - 12, y: top.top - 12, width: top.width + 24, height: bottom.bottom - top.top + 24 };
     });
-    await page.screenshot({ path: path.join(shots, "editor-web.png"), clip });
+    await page.screenshot({ path: path.join(shots, "web-editor.png"), clip });
     ok("drawn walls are proven live: walled in, undone, the way drawn through the gap");
 
     const drawn = await editor.kept();
@@ -248,7 +248,7 @@ async function main() {
     await third.close();
   } catch (e) {
     console.log(`not ok ${passed + 1} - editor page: ${e.message}`);
-    if (page) await page.screenshot({ path: path.join(shots, "FAILED-editor-web.png") }).catch(() => {});
+    if (page) await page.screenshot({ path: path.join(shots, "FAILED-web-editor.png") }).catch(() => {});
     await browser.close();
     fs.rmSync(work, { recursive: true, force: true });
     console.log(`editor page: ${passed} passed, 1 failed`);

@@ -59,7 +59,7 @@ if [ -f "$build/site/editor.html" ]; then
 fi
 stop_server
 if [ "$status" -eq 0 ] && [ "$update_docs" -eq 1 ]; then
-  for shot in web-level-1 web-full-screen web-end-screen editor-web; do
+  for shot in web-level-1 web-full-screen web-end-screen web-editor; do
     cp "$shots/$shot.png" "$repo/docs/screenshots/" || status=1
   done
 fi
