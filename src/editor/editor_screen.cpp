@@ -2,7 +2,7 @@
 // after every change and plays it in the game run.
 #include "editor/editor_screen.h"
 
-#include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -43,6 +43,7 @@ constexpr int message_top = 384;
 constexpr int message_lines = 3;
 constexpr int prompt_top = 440;
 
+constexpr std::size_t typed_limit = 255;   // the longest name the prompt takes
 constexpr int first_seed = 1;
 constexpr int default_difficulty = 3;
 
@@ -281,7 +282,7 @@ void prompt_key(const SDL_keysym& key) {
     default: break;
   }
   const char c = typed_char(key);
-  if (c != 0 && state.typed.size() < static_cast<std::size_t>(text_columns * 2)) state.typed += c;
+  if (c != 0 && state.typed.size() < typed_limit) state.typed += c;
 }
 
 void key(const SDL_keysym& key) {
