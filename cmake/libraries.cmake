@@ -105,7 +105,7 @@ else()
   orvandel_library(orvandel_sdl_pictures SOURCES shell/sdl_pictures.cpp LINKS orvandel_sdl)
   orvandel_library(orvandel_platform_desktop SOURCES shell/platform_desktop.cpp LINKS orvandel_sdl_pictures)
   orvandel_library(orvandel_mixer
-    SOURCES sound/mixer.cpp sound/resample.cpp sound/wav_check.cpp
+    SOURCES sound/mixer.cpp sound/theme_stream.cpp sound/resample.cpp sound/wav_check.cpp
     LINKS orvandel_common orvandel_sdl_mixer)
   orvandel_library(orvandel_sound_desktop SOURCES sound/audio_desktop.cpp LINKS orvandel_mixer)
   orvandel_library(orvandel_sound_recording SOURCES sound/audio_recording.cpp LINKS orvandel_mixer)

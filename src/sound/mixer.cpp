@@ -1,11 +1,10 @@
-// The desktop's sound engine: effects on SDL_mixer, checked (and resampled) before it decodes them; the
-// theme decoded by libmpg123, resampled by libsyn123 and streamed through the mixer's music hook.
+// The desktop's sound engine: effects on SDL_mixer, checked (and resampled) before it decodes
+// them; the theme (sound/theme_stream.h) streamed through the mixer's music hook.
 #include "sound/mixer.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <mpg123.h>
-#include <syn123.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +18,7 @@
 #include "common/regular_file.h"
 #include "sound/audio.h"
 #include "sound/resample.h"
+#include "sound/theme_stream.h"
 #include "sound/wav_check.h"
 
 bool sound_engine = false;
@@ -111,29 +111,17 @@ Mix_Chunk* find_effect(const char* file) {
   return effects[effect_count - 1].chunk;
 }
 
-// The theme that plays: libmpg123 decodes it gaplessly (the encoder's delay and padding cut,
-// so the loop joins end to start) into float samples in the device's channel count at the
-// file's own rate; libsyn123 resamples them to the device's rate (libmpg123's own resampler
-// only repeats and drops samples, which leaves images of the tone 25 dB down), and the
-// hook writes them in the device's sample format.
+// The theme that plays (sound/theme_stream.h decodes it), and the device's sample format
+// the hook writes it in.
 struct Theme {
-  int fd = -1;
-  mpg123_handle* decoder = nullptr;
-  syn123_handle* resampler = nullptr;   // null when the file's rate is the device's
-  long file_rate = 0;
-  int device_rate = 0;
+  ThemeStream* stream = nullptr;
   int channels = 0;
   Uint16 format = 0;
-  std::vector<float> decoded;           // one block from the decoder
-  std::vector<float> ready;             // resampled, waiting for the device
-  std::size_t ready_from = 0;           // frames of `ready` already written out
-  bool over = false;                    // the stream failed or held no sound: silent until replaced
+  std::vector<float> samples;   // the hook's float samples, before they are written out
 };
 // Set by play_theme and stop_theme, read by the music hook on the mixer's thread, so every
 // change of it holds the audio lock. Null when no theme plays.
 Theme* theme_sound = nullptr;
-
-constexpr std::size_t decode_block_frames = 1152;   // one MPEG frame's samples
 
 bool writable_format(Uint16 format) {
   return format == AUDIO_S16SYS || format == AUDIO_U16SYS || format == AUDIO_S8 || format == AUDIO_U8;
@@ -141,93 +129,21 @@ bool writable_format(Uint16 format) {
 
 void close_theme(Theme* theme) {
   if (theme == nullptr) return;
-  mpg123_delete(theme->decoder);
-  syn123_del(theme->resampler);
-  close(theme->fd);
+  close_theme_stream(theme->stream);
   delete theme;
 }
 
-// The theme file opened for decoding, its first frame already found and the resampler set
-// up for its rate. Null when the file is missing or holds no MPEG audio.
+// The theme file opened for the device. Null when the device's format is not one the hook
+// writes, or the file is missing. Nothing of the file's audio is decoded yet.
 Theme* open_theme() {
   int rate = 0;
   Uint16 format = 0;
   int channels = 0;
   if (!device_format(rate, format, channels) || channels < 1 || channels > 2 || !writable_format(format)) return nullptr;
-  const int fd = open_regular(theme_file);
-  if (fd < 0) return nullptr;
+  ThemeStream* stream = open_theme_stream(theme_file, rate, channels);
+  if (stream == nullptr) return nullptr;
   ++theme_starts;
-  Theme* theme = new Theme;
-  theme->fd = fd;
-  theme->device_rate = rate;
-  theme->channels = channels;
-  theme->format = format;
-  theme->decoder = mpg123_new(nullptr, nullptr);
-  mpg123_handle* d = theme->decoder;
-  bool ok = d != nullptr && mpg123_param(d, MPG123_ADD_FLAGS, MPG123_GAPLESS | MPG123_QUIET, 0) == MPG123_OK &&
-            mpg123_param(d, MPG123_REMOVE_FLAGS, MPG123_AUTO_RESAMPLE, 0) == MPG123_OK && mpg123_format_none(d) == MPG123_OK;
-  const long* rates = nullptr;
-  std::size_t rate_count = 0;
-  mpg123_rates(&rates, &rate_count);
-  for (std::size_t i = 0; ok && i < rate_count; ++i) {
-    ok = mpg123_format(d, rates[i], channels == 1 ? MPG123_MONO : MPG123_STEREO, MPG123_ENC_FLOAT_32) == MPG123_OK;
-  }
-  int file_channels = 0;
-  int file_encoding = 0;
-  ok = ok && mpg123_open_fd(d, fd) == MPG123_OK &&
-       mpg123_getformat(d, &theme->file_rate, &file_channels, &file_encoding) == MPG123_OK && file_channels == channels &&
-       file_encoding == MPG123_ENC_FLOAT_32 && theme->file_rate > 0 && theme->file_rate <= syn123_resample_maxrate();
-  if (ok && theme->file_rate != rate) {
-    theme->resampler = syn123_new(rate, channels, MPG123_ENC_FLOAT_32, 0, nullptr);
-    ok = theme->resampler != nullptr &&
-         syn123_setup_resample(theme->resampler, theme->file_rate, rate, channels, 0, 0) == 0;
-  }
-  if (!ok) {
-    close_theme(theme);
-    return nullptr;
-  }
-  theme->decoded.resize(decode_block_frames * channels);
-  return theme;
-}
-
-// Decodes the next block of the theme, from its start again at its end, and adds it to the
-// frames ready for the device. False when the stream gives nothing more.
-bool decode_more(Theme& theme) {
-  std::size_t got = 0;
-  bool rewound = false;
-  int idle_reads = 0;
-  while (got == 0) {
-    const int result = mpg123_read(theme.decoder, theme.decoded.data(), theme.decoded.size() * sizeof(float), &got);
-    if (result == MPG123_DONE && got == 0) {
-      // A stream that ends twice without a sample in between holds no sound at all.
-      if (rewound || mpg123_seek(theme.decoder, 0, SEEK_SET) < 0) return false;
-      rewound = true;
-    } else if (result == MPG123_NEW_FORMAT) {
-      long rate = 0;
-      int channels = 0, encoding = 0;
-      // The stream changed its rate midway: the resampler was set up for the old one.
-      if (mpg123_getformat(theme.decoder, &rate, &channels, &encoding) != MPG123_OK || rate != theme.file_rate ||
-          channels != theme.channels || encoding != MPG123_ENC_FLOAT_32) {
-        return false;
-      }
-    } else if ((result != MPG123_OK && result != MPG123_DONE) || (got == 0 && ++idle_reads > 8)) {
-      return false;
-    }
-  }
-  const std::size_t frames = got / sizeof(float) / theme.channels;
-  if (theme.ready_from > 0) {
-    theme.ready.erase(theme.ready.begin(), theme.ready.begin() + static_cast<std::ptrdiff_t>(theme.ready_from * theme.channels));
-    theme.ready_from = 0;
-  }
-  if (theme.resampler == nullptr) {
-    theme.ready.insert(theme.ready.end(), theme.decoded.begin(), theme.decoded.begin() + static_cast<std::ptrdiff_t>(frames * theme.channels));
-    return true;
-  }
-  const std::size_t at = theme.ready.size();
-  theme.ready.resize(at + (syn123_resample_count(theme.file_rate, theme.device_rate, frames) + 1) * theme.channels);
-  const std::size_t made = syn123_resample(theme.resampler, theme.ready.data() + at, theme.decoded.data(), frames);
-  theme.ready.resize(at + made * theme.channels);
-  return true;
+  return new Theme{stream, channels, format, {}};
 }
 
 void write_samples(const float* from, std::size_t count, Uint16 format, Uint8* to) {
@@ -245,28 +161,16 @@ void write_samples(const float* from, std::size_t count, Uint16 format, Uint8* t
 }
 
 // The music hook, on the mixer's thread with the audio locked: the next `length` bytes of
-// the theme. The mixer has filled the stream with silence.
+// the theme. The mixer has filled the stream with silence, which stays where the theme
+// gives fewer samples.
 void mix_theme_locked(Uint8* stream, int length) {
   Theme* theme = theme_sound;
-  if (theme == nullptr || theme->over || length <= 0) return;
+  if (theme == nullptr || length <= 0) return;
   const std::size_t sample_bytes = (theme->format & 0xFF) / 8;
   const std::size_t wanted = static_cast<std::size_t>(length) / sample_bytes / theme->channels;
-  std::size_t written = 0;
-  while (written < wanted) {
-    std::size_t ready = theme->ready.size() / theme->channels - theme->ready_from;
-    if (ready == 0) {
-      if (!decode_more(*theme)) {
-        theme->over = true;   // a broken or empty stream: the rest is silence
-        return;
-      }
-      continue;
-    }
-    const std::size_t n = std::min(ready, wanted - written);
-    write_samples(theme->ready.data() + theme->ready_from * theme->channels, n * theme->channels, theme->format,
-                  stream + written * theme->channels * sample_bytes);
-    theme->ready_from += n;
-    written += n;
-  }
+  theme->samples.resize(wanted * theme->channels);
+  const std::size_t got = read_theme_stream(*theme->stream, theme->samples.data(), wanted);
+  write_samples(theme->samples.data(), got * theme->channels, theme->format, stream);
 }
 
 void theme_hook(void*, Uint8* stream, int length) { mix_theme_locked(stream, length); }

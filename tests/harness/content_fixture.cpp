@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "maze/level.h"
 #include "shell/startup.h"
@@ -28,9 +29,6 @@ const char* const fixture_level =
 namespace {
 
 constexpr int sheet_height = button_pitch * (button_frame_count - 1) + button_height;
-constexpr int player_size = 28;
-constexpr int ann_width = 40;
-constexpr int ann_height = 20;
 
 // Four pictures of 103 × 29, one every 30 rows, the rows between them in sheet_gap.
 void write_button_sheet(const harness::DataDir& data, const std::string& name, const std::uint32_t (&colours)[4]) {
@@ -72,6 +70,36 @@ void write_image(const harness::DataDir& data, const ImageFile& file) {
   }
 }
 
+// Failure messages name the palette's colours.
+const bool palette_named = [] {
+  const std::pair<harness::Colour, const char*> palette[] = {
+      {marker, "marker"},
+      {menu_background, "menu_background"},
+      {menu_a_up, "menu_a_up"},
+      {menu_a_down, "menu_a_down"},
+      {menu_b_up, "menu_b_up"},
+      {menu_b_down, "menu_b_down"},
+      {title_colour, "title_colour"},
+      {icon_on, "icon_on"},
+      {icon_off, "icon_off"},
+      {mode_background, "mode_background"},
+      {present_a_up, "present_a_up"},
+      {present_a_down, "present_a_down"},
+      {present_b_up, "present_b_up"},
+      {present_b_down, "present_b_down"},
+      {floor_colour, "floor_colour"},
+      {wall_colour, "wall_colour"},
+      {goal_colour, "goal_colour"},
+      {player_colour, "player_colour"},
+      {ann_colour, "ann_colour"},
+  };
+  for (const auto& [colour, name] : palette) harness::name_colour(colour, name);
+  for (int frame = 0; frame < lives_frame_count; ++frame) {
+    harness::name_colour(lives_colour(frame), ("lives_colour(" + std::to_string(frame) + ")").c_str());
+  }
+  return true;
+}();
+
 std::string slide_name(const char* prefix, int n) {
   char name[32];
   std::snprintf(name, sizeof name, "%s%02d.tga", prefix, n);
@@ -110,7 +138,7 @@ void write_levels(const harness::DataDir& data, int count) {
   for (int n = 1; n <= count; ++n) data.write("level" + std::to_string(n) + ".txt", fixture_level);
 }
 
-std::uint32_t colour_at(const harness::Frame& frame, Point p) { return frame.at(p.x, p.y); }
+harness::Colour colour_at(const harness::Frame& frame, Point p) { return frame.at(p.x, p.y); }
 
 std::string screen_at(const harness::Frame& frame) {
   const std::uint32_t c = colour_at(frame, background_pixel);

@@ -15,38 +15,42 @@
 namespace content {
 
 // Every picture and every frame of a sheet has its own colour; none is the magenta key.
-constexpr std::uint32_t marker = 0x123456;   // painted on the display before a screen runs
-constexpr std::uint32_t menu_background = 0x203040;
-constexpr std::uint32_t menu_a_up = 0x11AA11;
-constexpr std::uint32_t menu_a_down = 0x22BB22;
-constexpr std::uint32_t menu_b_up = 0x3333CC;
-constexpr std::uint32_t menu_b_down = 0x4444DD;
-constexpr std::uint32_t title_colour = 0xC0C000;
-constexpr std::uint32_t icon_on = 0x00E0E0;
-constexpr std::uint32_t icon_off = 0x806000;
-constexpr std::uint32_t mode_background = 0x402010;
-constexpr std::uint32_t present_a_up = 0x55EE55;
-constexpr std::uint32_t present_a_down = 0x66FF66;
-constexpr std::uint32_t present_b_up = 0x7777EE;
-constexpr std::uint32_t present_b_down = 0x8888FF;
-constexpr std::uint32_t floor_colour = 0x909090;
-constexpr std::uint32_t wall_colour = 0x900000;
-constexpr std::uint32_t goal_colour = 0x009000;
-constexpr std::uint32_t player_colour = 0xF0F0F0;
-constexpr std::uint32_t ann_colour = 0xE0A0A0;
-constexpr std::uint32_t sheet_gap = 0x000000;   // the unused row between two button pictures
+constexpr harness::Colour marker{0x123456};   // painted on the display before a screen runs
+constexpr harness::Colour menu_background{0x203040};
+constexpr harness::Colour menu_a_up{0x11AA11};
+constexpr harness::Colour menu_a_down{0x22BB22};
+constexpr harness::Colour menu_b_up{0x3333CC};
+constexpr harness::Colour menu_b_down{0x4444DD};
+constexpr harness::Colour title_colour{0xC0C000};
+constexpr harness::Colour icon_on{0x00E0E0};
+constexpr harness::Colour icon_off{0x806000};
+constexpr harness::Colour mode_background{0x402010};
+constexpr harness::Colour present_a_up{0x55EE55};
+constexpr harness::Colour present_a_down{0x66FF66};
+constexpr harness::Colour present_b_up{0x7777EE};
+constexpr harness::Colour present_b_down{0x8888FF};
+constexpr harness::Colour floor_colour{0x909090};
+constexpr harness::Colour wall_colour{0x900000};
+constexpr harness::Colour goal_colour{0x009000};
+constexpr harness::Colour player_colour{0xF0F0F0};
+constexpr harness::Colour ann_colour{0xE0A0A0};
+constexpr harness::Colour sheet_gap{0x000000};   // the unused row between two button pictures
 
 // Slide n of the opening show is 0xA0nn00, of the ending show 0x00nnA0.
 constexpr int slide_number_shift = 8;   // the slide number sits in the green byte
-constexpr std::uint32_t opening_slide_colour(int n) { return 0xA00000 | (std::uint32_t(n) << slide_number_shift); }
-constexpr std::uint32_t ending_slide_colour(int n) { return 0x0000A0 | (std::uint32_t(n) << slide_number_shift); }
+constexpr harness::Colour opening_slide_colour(int n) { return {0xA00000 | (std::uint32_t(n) << slide_number_shift)}; }
+constexpr harness::Colour ending_slide_colour(int n) { return {0x0000A0 | (std::uint32_t(n) << slide_number_shift)}; }
 // Frame i of the lives strip is 0xD0ii00.
-constexpr std::uint32_t lives_colour(int frame) { return 0xD00000 | (std::uint32_t(frame) << slide_number_shift); }
+constexpr harness::Colour lives_colour(int frame) { return {0xD00000 | (std::uint32_t(frame) << slide_number_shift)}; }
 
 // The title picture reaches from (50, 50) down over part of button A, which shows that it
 // is drawn after the buttons.
 constexpr int title_width = 120;
 constexpr int title_height = 330;
+// The sprite and the waiting picture; their lower parts show below and beside the lives strip.
+constexpr int player_size = 28;
+constexpr int ann_width = 40;
+constexpr int ann_height = 20;
 // Slides are small: they cover the top-left corner, where screen_at looks.
 constexpr int slide_size = 8;
 
@@ -96,7 +100,7 @@ std::vector<int> numbers(int first, int last);   // first, first + 1, ..., last
 // "level1.txt" to "levelN.txt", each the fixture level.
 void write_levels(const harness::DataDir& data, int count);
 
-std::uint32_t colour_at(const harness::Frame& frame, Point p);
+harness::Colour colour_at(const harness::Frame& frame, Point p);
 // What a frame shows, by its top-left pixel: "title", "mode", "h01" (opening slide 1),
 // "e03" (ending slide 3), "level", "marker", or the colour in hex when it is none of these.
 std::string screen_at(const harness::Frame& frame);

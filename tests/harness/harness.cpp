@@ -10,6 +10,8 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <sstream>
 
 #include "maze/level.h"
 #include "maze/level_picture.h"
@@ -101,6 +103,25 @@ void start_game_display() {
   load_assets();
 }
 
+namespace {
+
+std::map<std::uint32_t, std::string>& colour_names() {
+  static std::map<std::uint32_t, std::string> names;
+  return names;
+}
+
+}  // namespace
+
+void name_colour(Colour colour, const char* name) { colour_names()[colour.rgb] = name; }
+
+void PrintTo(Colour colour, std::ostream* os) {
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "0x%06X", static_cast<unsigned>(colour.rgb));
+  *os << hex;
+  const auto named = colour_names().find(colour.rgb);
+  if (named != colour_names().end()) *os << " (" << named->second << ")";
+}
+
 std::string frame_difference(const Frame& got, const Frame& want) {
   char text[96];
   if (got.width != want.width || got.height != want.height) {
@@ -110,9 +131,12 @@ std::string frame_difference(const Frame& got, const Frame& want) {
   for (int y = 0; y < got.height; ++y) {
     for (int x = 0; x < got.width; ++x) {
       if (got.at(x, y) != want.at(x, y)) {
-        std::snprintf(text, sizeof text, "pixel (%d, %d) is 0x%06X, not 0x%06X", x, y,
-                      static_cast<unsigned>(got.at(x, y)), static_cast<unsigned>(want.at(x, y)));
-        return text;
+        std::ostringstream out;
+        out << "pixel (" << x << ", " << y << ") is ";
+        PrintTo(got.at(x, y), &out);
+        out << ", not ";
+        PrintTo(want.at(x, y), &out);
+        return out.str();
       }
     }
   }

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <ostream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -50,11 +51,21 @@ struct Call {
 extern std::vector<Call> calls;
 void record(Call::Kind kind, int x = 0, int y = 0, std::string file = {});
 
+// A pixel's colour as 0xRRGGBB. A failed check prints it in hex, with the name of the palette
+// entry it is when a fixture named it ("0x22BB22 (menu_a_down)").
+struct Colour {
+  std::uint32_t rgb;
+  constexpr operator std::uint32_t() const { return rgb; }
+};
+void PrintTo(Colour colour, std::ostream* os);
+// Names a colour for failure messages; a fixture's palette names each of its entries once.
+void name_colour(Colour colour, const char* name);
+
 // A presented frame: a copy of the surface's pixels as 0xRRGGBB values.
 struct Frame {
   int width = 0, height = 0;
   std::vector<std::uint32_t> rgb;
-  std::uint32_t at(int x, int y) const { return rgb[static_cast<std::size_t>(y) * width + x]; }
+  Colour at(int x, int y) const { return Colour{rgb[static_cast<std::size_t>(y) * width + x]}; }
 };
 extern std::vector<Frame> frames;
 extern bool keep_frames;          // false: frames are counted but not copied (long runs)

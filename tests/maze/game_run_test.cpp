@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "content_fixture.h"
 #include "harness.h"
 #include "maze/game_run.h"
 #include "maze/level.h"
@@ -17,16 +18,15 @@ using harness::Call;
 
 namespace {
 
-// Solid colours of the fixture images, none of them the magenta key.
-constexpr std::uint32_t floor_rgb = 0x203040;
-constexpr std::uint32_t wall_rgb = 0x808080;
-constexpr std::uint32_t goal_rgb = 0x30C030;
-constexpr std::uint32_t player_rgb = 0xF0E000;
-constexpr std::uint32_t lives_rgb[] = {0xC02020, 0x2020C0, 0x20C0C0};
-constexpr std::uint32_t ann_rgb = 0xFFFFFF;
-constexpr std::uint32_t ending_rgb = 0x5A3C1E;
-constexpr int player_size = 28;
-constexpr int ann_width = 60, ann_height = 20;
+// The pictures are the content fixture's, in its colours.
+using content::ann_colour;
+using content::floor_colour;
+using content::goal_colour;
+using content::lives_colour;
+using content::player_colour;
+using content::player_size;
+using content::wall_colour;
+constexpr harness::Colour ending_colour = content::ending_slide_colour(1);
 
 // Level 1: a wall column (4) with a gap in row 5, the start at column 1 of row 5 (centre
 // 60, 220) and the goal at the corridor's far end, column 14.
@@ -77,7 +77,7 @@ struct Spot {
 constexpr Spot waiting_player_spot = {60, 232};   // the sprite's bottom rows, below the lives strip
 constexpr Spot lives_spot = {lives_left + 50, lives_top + 15};         // lives strip over the waiting sprite
 constexpr Spot ann_over_lives_spot = {ann_left + 5, ann_top + 10};    // ann drawn after the lives strip
-constexpr Spot ann_spot = {ann_left + 50, ann_top + 10};
+constexpr Spot ann_spot = {ann_left + 30, ann_top + 10};   // right of the lives strip
 constexpr Spot floor_spot = {300, 100};
 constexpr Spot wall_spot = {180, 100};
 constexpr Spot goal_spot = {580, 220};
@@ -86,14 +86,8 @@ class GameRun : public ::testing::Test {
  protected:
   void SetUp() override {
     harness::reset_game_state();
-    data.write_bmp("blocks.bmp", 3 * cell_size, cell_size, [](int x, int) {
-      return x < cell_size ? floor_rgb : x < 2 * cell_size ? wall_rgb : goal_rgb;
-    });
-    data.write_bmp_filled("player.bmp", player_size, player_size, player_rgb);
-    data.write_bmp("lifes.bmp", lives_width, lives_frame_count * lives_height,
-                   [](int, int y) { return lives_rgb[y / lives_height]; });
-    data.write_bmp_filled("ann.bmp", ann_width, ann_height, ann_rgb);
-    data.write_tga_filled("end01.tga", 64, 48, ending_rgb);
+    content::write_images(data);
+    content::write_slides(data, content::Show::Ending, {1});
     harness::start_game_display();
     harness::reset();   // after start-up, so that the records hold only the game run's calls
   }
@@ -125,7 +119,7 @@ class GameRun : public ::testing::Test {
     return out;
   }
 
-  static std::uint32_t at(int frame, Spot s) { return harness::frames.at(static_cast<std::size_t>(frame)).at(s.x, s.y); }
+  static harness::Colour at(int frame, Spot s) { return harness::frames.at(static_cast<std::size_t>(frame)).at(s.x, s.y); }
 
   harness::DataDir data;
 };
@@ -152,21 +146,21 @@ TEST_F(GameRun, WaitingFrameDrawsPictureSpriteLivesThenAnn) {
   harness::idle(1);
   EXPECT_FALSE(play());
   ASSERT_EQ(harness::frames.size(), 1u);
-  EXPECT_EQ(at(0, floor_spot), floor_rgb);
-  EXPECT_EQ(at(0, wall_spot), wall_rgb);
-  EXPECT_EQ(at(0, goal_spot), goal_rgb);
-  EXPECT_EQ(at(0, waiting_player_spot), player_rgb);
-  EXPECT_EQ(at(0, lives_spot), lives_rgb[0]);
-  EXPECT_EQ(at(0, ann_over_lives_spot), ann_rgb);
-  EXPECT_EQ(at(0, ann_spot), ann_rgb);
+  EXPECT_EQ(at(0, floor_spot), floor_colour);
+  EXPECT_EQ(at(0, wall_spot), wall_colour);
+  EXPECT_EQ(at(0, goal_spot), goal_colour);
+  EXPECT_EQ(at(0, waiting_player_spot), player_colour);
+  EXPECT_EQ(at(0, lives_spot), lives_colour(0));
+  EXPECT_EQ(at(0, ann_over_lives_spot), ann_colour);
+  EXPECT_EQ(at(0, ann_spot), ann_colour);
   // The sprite's top-left corner is player_offset px left of and above the start centre.
   constexpr int sprite_left = start1_x - player_offset, sprite_right = sprite_left + player_size - 1;
   constexpr int sprite_bottom = start1_y - player_offset + player_size - 1;
-  EXPECT_EQ(at(0, {sprite_left, sprite_bottom}), player_rgb);
-  EXPECT_EQ(at(0, {sprite_right, sprite_bottom}), player_rgb);
-  EXPECT_EQ(at(0, {sprite_left - 1, sprite_bottom}), floor_rgb);
-  EXPECT_EQ(at(0, {sprite_right + 1, sprite_bottom}), floor_rgb);
-  EXPECT_EQ(at(0, {start1_x, sprite_bottom + 1}), floor_rgb);
+  EXPECT_EQ(at(0, {sprite_left, sprite_bottom}), player_colour);
+  EXPECT_EQ(at(0, {sprite_right, sprite_bottom}), player_colour);
+  EXPECT_EQ(at(0, {sprite_left - 1, sprite_bottom}), floor_colour);
+  EXPECT_EQ(at(0, {sprite_right + 1, sprite_bottom}), floor_colour);
+  EXPECT_EQ(at(0, {start1_x, sprite_bottom + 1}), floor_colour);
   // The level start sends the pointer to the start centre and hides the cursor before the frame.
   ASSERT_GE(harness::calls.size(), 2u);
   EXPECT_TRUE(is_warp_to(harness::calls[0], start1_x, start1_y));
@@ -187,9 +181,9 @@ TEST_F(GameRun, WaitingPinsThePointerAndAPressDoesNotStart) {
   ASSERT_EQ(harness::frames.size(), 4u);
   for (int f = 0; f < 4; ++f) {
     SCOPED_TRACE(f);
-    EXPECT_EQ(at(f, waiting_player_spot), player_rgb);
-    EXPECT_EQ(at(f, ann_spot), ann_rgb);
-    EXPECT_EQ(at(f, {300, 310}), floor_rgb);
+    EXPECT_EQ(at(f, waiting_player_spot), player_colour);
+    EXPECT_EQ(at(f, ann_spot), ann_colour);
+    EXPECT_EQ(at(f, {300, 310}), floor_colour);
     const std::vector<Call> warps = warps_in_frame(f);
     ASSERT_EQ(warps.size(), f == 0 ? 2u : 1u);   // frame 0 also has the level start's
     for (const Call& w : warps) EXPECT_TRUE(is_warp_to(w, start1_x, start1_y));
@@ -211,14 +205,14 @@ TEST_F(GameRun, ReleaseWithAnyButtonStartsTheAttempt) {
     EXPECT_FALSE(play());
     ASSERT_EQ(harness::frames.size(), 4u);
     // The release frame still waits (ann shown) and pins the pointer twice.
-    EXPECT_EQ(at(1, ann_spot), ann_rgb);
+    EXPECT_EQ(at(1, ann_spot), ann_colour);
     EXPECT_EQ(warps_in_frame(1).size(), 2u);
     // Then the sprite follows the pointer (top-left 286, 206), ann is gone, the pointer is free.
     for (int f : {2, 3}) {
-      EXPECT_EQ(at(f, {290, 232}), player_rgb);
-      EXPECT_EQ(at(f, waiting_player_spot), floor_rgb);
-      EXPECT_EQ(at(f, ann_spot), floor_rgb);
-      EXPECT_EQ(at(f, lives_spot), lives_rgb[0]);
+      EXPECT_EQ(at(f, {290, 232}), player_colour);
+      EXPECT_EQ(at(f, waiting_player_spot), floor_colour);
+      EXPECT_EQ(at(f, ann_spot), floor_colour);
+      EXPECT_EQ(at(f, lives_spot), lives_colour(0));
       EXPECT_TRUE(warps_in_frame(f).empty());
     }
   }
@@ -239,14 +233,14 @@ TEST_F(GameRun, CrashCostsALifeAndWaitsAgain) {
   ASSERT_EQ(warps.size(), 1u);
   EXPECT_TRUE(is_warp_to(warps[0], start1_x, start1_y));
   // Crash frame: sprite at 31 … 58, 206 … 233, lives frame 1, no ann.
-  EXPECT_EQ(at(1, {35, 232}), player_rgb);
-  EXPECT_EQ(at(1, lives_spot), lives_rgb[1]);
-  EXPECT_EQ(at(1, ann_spot), floor_rgb);
+  EXPECT_EQ(at(1, {35, 232}), player_colour);
+  EXPECT_EQ(at(1, lives_spot), lives_colour(1));
+  EXPECT_EQ(at(1, ann_spot), floor_colour);
   // Waiting again: the sprite on the start cell whatever the pointer does, ann back.
-  EXPECT_EQ(at(2, waiting_player_spot), player_rgb);
-  EXPECT_EQ(at(2, {35, 232}), wall_rgb);
-  EXPECT_EQ(at(2, lives_spot), lives_rgb[1]);
-  EXPECT_EQ(at(2, ann_spot), ann_rgb);
+  EXPECT_EQ(at(2, waiting_player_spot), player_colour);
+  EXPECT_EQ(at(2, {35, 232}), wall_colour);
+  EXPECT_EQ(at(2, lives_spot), lives_colour(1));
+  EXPECT_EQ(at(2, ann_spot), ann_colour);
   EXPECT_FALSE(harness::cursor_visible);
 }
 
@@ -259,7 +253,7 @@ TEST_F(GameRun, ReleaseStartsOnlyInTheFrameThatTakesIt) {
   EXPECT_FALSE(play());
   EXPECT_EQ(effect_files().size(), 1u);
   ASSERT_EQ(harness::frames.size(), 4u);
-  EXPECT_EQ(at(3, ann_spot), ann_rgb);
+  EXPECT_EQ(at(3, ann_spot), ann_colour);
 }
 
 // Crashes carry over: two on level 1, a goal, then level 2 starts with frame 2 of the lives
@@ -283,9 +277,9 @@ TEST_F(GameRun, ThirdCrashOfTheRunEndsItOnTheNextLevel) {
   EXPECT_EQ(harness::steps_left(), 1u);
   EXPECT_EQ(effect_files(), (std::vector<std::string>{"Data/crash.wav", "Data/crash.wav", "Data/win.wav", "Data/crash.wav"}));
   ASSERT_EQ(harness::presented, level2_first_frame + 2);
-  EXPECT_EQ(at(level2_first_frame, lives_spot), lives_rgb[2]);
-  EXPECT_EQ(at(level2_first_frame, wall_spot), floor_rgb);   // level 2's picture
-  EXPECT_EQ(at(level2_first_frame, {start2_x, start2_y}), player_rgb);
+  EXPECT_EQ(at(level2_first_frame, lives_spot), lives_colour(2));
+  EXPECT_EQ(at(level2_first_frame, wall_spot), floor_colour);   // level 2's picture
+  EXPECT_EQ(at(level2_first_frame, {start2_x, start2_y}), player_colour);
 
   // After the third crash's sound: the warp to level 2's start, the cursor shown, no present.
   const std::vector<Call> tail = calls_after_last(Call::Flip);
@@ -335,9 +329,9 @@ TEST_F(GameRun, GoalLoadsTheNextLevelWithoutPresentingItsFrame) {
   EXPECT_EQ(from_win[4].kind, Call::Flip);
   EXPECT_EQ(from_win[0].frame, 2);
 
-  EXPECT_EQ(at(2, wall_spot), floor_rgb);
-  EXPECT_EQ(at(2, {start2_x, start2_y}), player_rgb);
-  EXPECT_EQ(at(2, ann_spot), ann_rgb);
+  EXPECT_EQ(at(2, wall_spot), floor_colour);
+  EXPECT_EQ(at(2, {start2_x, start2_y}), player_colour);
+  EXPECT_EQ(at(2, ann_spot), ann_colour);
   EXPECT_NE(level_picture, nullptr);
 }
 
@@ -346,7 +340,7 @@ TEST_F(GameRun, NoLevelFileGoesStraightToTheEnding) {
   harness::push(harness::key_up(SDLK_ESCAPE));   // leaves the ending show
   EXPECT_TRUE(play());
   ASSERT_EQ(harness::frames.size(), 1u);
-  EXPECT_EQ(at(0, {10, 10}), ending_rgb);
+  EXPECT_EQ(at(0, {content::background_pixel.x, content::background_pixel.y}), ending_colour);
   EXPECT_TRUE(harness::calls_of(Call::Warp).empty());
   EXPECT_TRUE(harness::calls_of(Call::ShowCursor).empty());
 }
@@ -421,12 +415,12 @@ TEST_F(GameRun, OtherKeysDoNothing) {
   harness::idle(1);
   EXPECT_FALSE(play());
   ASSERT_EQ(harness::frames.size(), 13u);
-  EXPECT_EQ(at(1, {start1_x, start1_y + 12}), player_rgb);   // still at the release position
+  EXPECT_EQ(at(1, {start1_x, start1_y + 12}), player_colour);   // still at the release position
   for (std::size_t f = 3; f < harness::frames.size(); ++f) {
     SCOPED_TRACE(f);
     EXPECT_EQ(harness::frame_difference(harness::frames[f], harness::frames[2]), "");
   }
-  EXPECT_EQ(at(2, {290, 232}), player_rgb);
+  EXPECT_EQ(at(2, {290, 232}), player_colour);
   EXPECT_TRUE(harness::calls_of(Call::SetVideoMode).empty());
   EXPECT_TRUE(harness::calls_of(Call::Effect).empty());
 }
@@ -467,7 +461,7 @@ TEST_F(GameRun, TheWayBetweenFramesIsTested) {
       if (!c.crashes) {
         EXPECT_EQ(harness::presented, static_cast<int>(1 + moving_frames + 1));
         const auto [x, y] = c.moves.back();
-        EXPECT_EQ(harness::frames.back().at(x, y + 12), player_rgb) << "the sprite at the last position";
+        EXPECT_EQ(harness::frames.back().at(x, y + 12), player_colour) << "the sprite at the last position";
       }
     }
   }
@@ -505,15 +499,15 @@ TEST_F(GameRun, TheFirstLegOfABurstThatHitsDecides) {
     // level 2's first frame follows the release frame.
     ASSERT_EQ(harness::frames.size(), goal ? 2u : 3u);
     if (goal) {
-      EXPECT_EQ(at(1, wall_spot), floor_rgb) << "level 2";
+      EXPECT_EQ(at(1, wall_spot), floor_colour) << "level 2";
       continue;
     }
-    EXPECT_EQ(at(1, c.drawn), player_rgb);
-    EXPECT_EQ(at(1, lives_spot), c.effect ? lives_rgb[1] : lives_rgb[0]);
+    EXPECT_EQ(at(1, c.drawn), player_colour);
+    EXPECT_EQ(at(1, lives_spot), lives_colour(c.effect ? 1 : 0));
     const auto [last_x, last_y] = c.burst.back();
     if (c.effect) {
-      EXPECT_NE(at(1, {last_x, last_y + 12}), player_rgb) << "not at the burst's end";
-      EXPECT_EQ(at(2, ann_spot), ann_rgb) << "waiting again";
+      EXPECT_NE(at(1, {last_x, last_y + 12}), player_colour) << "not at the burst's end";
+      EXPECT_EQ(at(2, ann_spot), ann_colour) << "waiting again";
     }
   }
 }
@@ -532,14 +526,14 @@ TEST_F(GameRun, AClickBehindABurstStartsTheAttemptInTheNextFrames) {
   ASSERT_EQ(harness::frames.size(), 5u);
   for (int f = 0; f < 3; ++f) {
     SCOPED_TRACE(f);
-    EXPECT_EQ(at(f, ann_spot), ann_rgb) << "waiting";
-    EXPECT_EQ(at(f, waiting_player_spot), player_rgb) << "motion does not move the waiting sprite";
+    EXPECT_EQ(at(f, ann_spot), ann_colour) << "waiting";
+    EXPECT_EQ(at(f, waiting_player_spot), player_colour) << "motion does not move the waiting sprite";
     EXPECT_TRUE(is_warp_to(warps_in_frame(f).back(), start1_x, start1_y));
   }
   EXPECT_EQ(warps_in_frame(1).size(), 1u) << "the burst's frame pins the pointer once, as every waiting frame";
   EXPECT_EQ(warps_in_frame(2).size(), 2u) << "the release starts the attempt in frame 2";
-  EXPECT_EQ(at(3, {290, 232}), player_rgb);
-  EXPECT_EQ(at(3, ann_spot), floor_rgb);
+  EXPECT_EQ(at(3, {290, 232}), player_colour);
+  EXPECT_EQ(at(3, ann_spot), floor_colour);
 }
 
 // After a crash the next attempt's path starts at the start centre, not where the crash was.
@@ -552,7 +546,7 @@ TEST_F(GameRun, TheNextAttemptStartsItsPathAtTheStart) {
   harness::idle(1);
   EXPECT_FALSE(play());
   EXPECT_EQ(harness::calls_of(Call::Effect).size(), 1u);
-  EXPECT_EQ(at(3, {104, 232}), player_rgb);
+  EXPECT_EQ(at(3, {104, 232}), player_colour);
 }
 
 using GameRunDeathTest = GameRun;

@@ -20,8 +20,8 @@ using test_files::wav_bytes;
 
 // The colours of slide 1 of each show, and slides named prefix01.tga to prefixNN.tga
 // ("hardcore" or "end") all in one colour: the form of the sound robustness tests.
-constexpr std::uint32_t opening_colour = opening_slide_colour(1);
-constexpr std::uint32_t ending_colour = ending_slide_colour(1);
+constexpr harness::Colour opening_colour = opening_slide_colour(1);
+constexpr harness::Colour ending_colour = ending_slide_colour(1);
 void write_slides(const harness::DataDir& data, const std::string& prefix, int count, std::uint32_t colour);
 using content::write_slides;
 

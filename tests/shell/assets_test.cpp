@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr std::uint32_t background = 0x123456;   // what the target holds before a draw
+constexpr harness::Colour background{0x123456};   // what the target holds before a draw
 
 // The screen's own pixel value for an 0xRRGGBB colour.
 Uint32 pixel_of(std::uint32_t rgb) {

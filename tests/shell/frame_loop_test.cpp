@@ -32,7 +32,7 @@ constexpr int b_x = 150;
 constexpr int b_y = 390;
 constexpr int away_x = 400;
 constexpr int away_y = 100;
-constexpr std::uint32_t back_colour = 0x303030;
+constexpr harness::Colour back_colour{0x303030};
 constexpr std::uint32_t sheet_colours[button_frame_count] = {0x0000C0, 0x00C000, 0xC00000, 0xC0C000};
 constexpr int sheet_height = 119;
 
