@@ -3,7 +3,8 @@
 # checks its contents, runs lintian on it (no error and no warning may remain), validates its
 # AppStream metadata and desktop entry, installs it with apt-get, starts the installed game
 # under Xvfb as an unprivileged user and checks the title menu comes up and no installed file
-# changed, opens the manual pages, removes the package again and checks nothing of it is left.
+# changed, plays a generated pack through the launcher's --levels in a private folder and sees
+# a bad level refused, opens the manual pages, removes the package again and checks nothing of it is left.
 # Also checks a plain `cmake --install` still starts after its prefix is moved. Needs root
 # (dpkg), lintian, appstreamcli, Xvfb, xdotool, xwd and python3.
 #
@@ -154,6 +155,8 @@ unset DISPLAY
 
 # title_menu_comes_up LABEL COMMAND...: starts COMMAND (from /, as the unprivileged player when
 # there is one) and checks a 640 x 480 window named Orvandel shows a lit picture; then ends it.
+# When while_running names a function, it is called with LABEL before the game is ended.
+while_running=
 title_menu_comes_up() {
   local label=$1
   shift
@@ -192,6 +195,7 @@ title_menu_comes_up() {
     done
     check "$label: the title menu is drawn ($lit lit pixels)" [ "${lit:-0}" -gt 1000 ]
     check "$label: the game is still running" kill -0 "$game_pid"
+    [ -n "$while_running" ] && "$while_running" "$label"
   fi
   if [ -n "$game_pid" ]; then
     kill "$game_pid" 2>/dev/null
@@ -276,6 +280,58 @@ check "orvandel is on a user's PATH at /usr/games/orvandel" \
 title_menu_comes_up "installed package" orvandel
 editor_comes_up "installed package" orvandel-editor
 check "playing changed no installed file (dpkg --verify)" [ -z "$(dpkg --verify orvandel 2>&1)" ]
+
+# ---- the launcher on other levels: a pack folder, then level files, then a bad one ----
+if [ -x "$build/orvandel-check-level" ]; then
+  pack=$tmp/pack
+  player_tmp=$tmp/player-tmp   # the launcher's private folders go here (TMPDIR), to be looked at
+  mkdir -p "$pack" "$player_tmp"
+  chmod 1777 "$player_tmp"
+  env -i PATH="$user_path" orvandel-check-level --generate 2 --seed 11 >"$pack/level1.txt" 2>/dev/null
+  env -i PATH="$user_path" orvandel-check-level --generate 9 --seed 12 >"$pack/level2.txt" 2>/dev/null
+  generated_pack() { [ -s "$pack/level1.txt" ] && [ -s "$pack/level2.txt" ]; }
+  check "the installed checker generates a pack of two levels" generated_pack
+  chmod -R a+rX "$pack"
+  pack_sums=$(cd "$pack" && ls -la --time-style=+%s . && md5sum ./*)
+  # plays_the_pack LABEL: the running game's private Data holds the pack's levels as level1.txt,
+  # level2.txt and no level3.txt, with the rest of the installed content beside them.
+  expected_levels=()
+  plays_the_pack() {
+    local private
+    private=$(find "$player_tmp" -mindepth 1 -maxdepth 1 -type d -name 'orvandel.*' | head -n1)
+    has_the_levels() {
+      [ -n "$private" ] && cmp -s "$private/Data/level1.txt" "${expected_levels[0]}" &&
+        cmp -s "$private/Data/level2.txt" "${expected_levels[1]}" && [ ! -e "$private/Data/level3.txt" ]
+    }
+    check "$1: the game runs in a private folder whose Data has the given levels as level1.txt and level2.txt" has_the_levels
+    same_content() { cmp -s "$private/Data/blocks.bmp" /usr/share/games/orvandel/Data/blocks.bmp; }
+    check "$1: the private Data holds the installed content" same_content
+    check "$1: the game's working folder is the private one" \
+      [ "$(readlink "/proc/$(pgrep -P "$game_pid" -x orvandel | head -n1)/cwd")" = "$private" ]
+  }
+  while_running=plays_the_pack
+  expected_levels=("$pack/level1.txt" "$pack/level2.txt")
+  title_menu_comes_up "orvandel --levels DIR" env TMPDIR="$player_tmp" orvandel --levels "$pack"
+  expected_levels=("$pack/level2.txt" "$pack/level1.txt")
+  title_menu_comes_up "orvandel --levels FILE FILE" env TMPDIR="$player_tmp" orvandel --levels "$pack/level2.txt" \
+    "$pack/level1.txt"
+  while_running=
+  check "the private folders are removed when the game ends" [ -z "$(ls -A "$player_tmp")" ]
+  check "the pack folder is unchanged" [ "$(cd "$pack" && ls -la --time-style=+%s . && md5sum ./*)" = "$pack_sums" ]
+  check "playing other levels changed no installed file (dpkg --verify)" [ -z "$(dpkg --verify orvandel 2>&1)" ]
+
+  printf 'xxxxxxxxxxxxxxxx\nxsoox\n' >"$pack/bad.txt"
+  chmod a+r "$pack/bad.txt"
+  timeout 10 env -i PATH="$user_path" TMPDIR="$player_tmp" orvandel --levels "$pack/level1.txt" "$pack/bad.txt" \
+    >"$tmp/refused.log" 2>&1
+  refused_status=$?
+  sed 's/^/     | /' "$tmp/refused.log"
+  refuses_bad_level() {
+    [ "$refused_status" = 1 ] && grep -q "bad.txt: malformed: has 2 lines, not 12" "$tmp/refused.log" &&
+      grep -q "not started" "$tmp/refused.log" && [ -z "$(ls -A "$player_tmp")" ]
+  }
+  check "orvandel --levels refuses a bad level with the checker's message, status 1, and starts nothing" refuses_bad_level
+fi
 if [ -x "$build/orvandel-check-level" ]; then
   check "the installed checker passes the installed levels" \
     env -i PATH="$user_path" orvandel-check-level /usr/share/games/orvandel/Data/level1.txt \

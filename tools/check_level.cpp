@@ -9,7 +9,8 @@
 //
 // Well formed: exactly 12 lines of 16 cells ("o" floor, "b" goal, "s" start, "x" wall; LF or
 // CR LF line ends, the last line end optional), exactly one start, at least one goal, and the
-// whole border walled. A file that cannot be opened is malformed too.
+// whole border walled. A file that cannot be opened as a regular file (a folder, a pipe, a
+// device), or that is longer than 64 KiB, is malformed too.
 //
 // Solvable: the game's own reader (read_level) fills level_grid, and a breadth-first search
 // walks the pointer from the start cell's centre, where every attempt begins, in one-pixel
@@ -59,11 +60,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "common/regular_file.h"
 #include "maze/level.h"
 #include "maze/maze.h"
 #include "maze/maze_analysis.h"
@@ -75,11 +75,19 @@ constexpr int default_step = 4;
 
 enum Status { ok = 0, unsolvable = 1, malformed = 2, usage_error = 3 };
 
-// The problems of a level file, empty when it is well formed.
+// Far more than any well-formed level (12 lines of 16 cells and CR LF: 216 bytes).
+constexpr std::size_t longest_level_file = 64 * 1024;
+
+// The problems of a level file, empty when it is well formed. Only regular files are read (a
+// pipe or a device would never end), and none longer than longest_level_file.
 std::vector<std::string> format_problems(const std::string& file_name) {
-  std::ifstream in(file_name, std::ios::binary);
-  if (!in) return {"cannot be opened"};
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const int fd = open_regular(file_name.c_str());
+  if (fd < 0) return {"cannot be opened"};
+  std::string text(longest_level_file + 1, '\0');
+  const std::size_t got = read_up_to(fd, text.data(), text.size());
+  close(fd);
+  if (got > longest_level_file) return {"is longer than " + std::to_string(longest_level_file) + " bytes"};
+  text.resize(got);
   return level_text_problems(text);
 }
 

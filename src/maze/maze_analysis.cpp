@@ -346,10 +346,18 @@ bool valid_start(const Maze& maze) {
          maze.start_row < level_rows && maze.cells[maze_cell(maze.start_column, maze.start_row)] == Start;
 }
 
-// The shipped levels' scores (way + 100 turns + 200 junctions - 10 room, from the checker's
-// figures of levels 1 to 9): the knots the difficulty figure is placed between.
-constexpr int shipped_scores[] = {278, 801, 1526, 2352, 2936, 3275, 4385, 4748, 5044};
-constexpr int shipped_count = static_cast<int>(sizeof shipped_scores / sizeof shipped_scores[0]);
+// The checker's figures of the shipped levels 1 to 9 (README): the knots the difficulty figure
+// is placed between.
+constexpr ShippedLevel shipped_levels[] = {
+    {658, 48, 1, 0},   {881, 28, 2, 0},   {1206, 8, 4, 0},  {1532, 8, 9, 0},  {1916, 8, 9, 1},
+    {1955, 8, 10, 2},  {2065, 8, 18, 3},  {2128, 8, 19, 4}, {2224, 8, 21, 4},
+};
+constexpr int shipped_count = static_cast<int>(sizeof shipped_levels / sizeof shipped_levels[0]);
+
+int shipped_score(int index) {
+  const ShippedLevel& l = shipped_levels[index];
+  return difficulty_score(l.way_px, l.clearance_px, l.turns, l.junctions);
+}
 constexpr int tenths = 10;
 
 }  // namespace
@@ -358,14 +366,16 @@ int difficulty_score(int way_px, int clearance_px, int turns, int junctions) {
   return way_px + 100 * turns + 200 * junctions - 10 * clearance_px;
 }
 
-int shipped_level_score(int level) { return shipped_scores[std::clamp(level, 1, shipped_count) - 1]; }
+ShippedLevel shipped_level(int level) { return shipped_levels[std::clamp(level, 1, shipped_count) - 1]; }
+
+int shipped_level_score(int level) { return shipped_score(std::clamp(level, 1, shipped_count) - 1); }
 
 int difficulty_tenths(int way_px, int clearance_px, int turns, int junctions) {
   const int score = difficulty_score(way_px, clearance_px, turns, junctions);
-  if (score <= shipped_scores[0]) return tenths;
+  if (score <= shipped_score(0)) return tenths;
   for (int k = 0; k + 1 < shipped_count; ++k) {
-    if (score < shipped_scores[k + 1]) {
-      return tenths * (k + 1) + tenths * (score - shipped_scores[k]) / (shipped_scores[k + 1] - shipped_scores[k]);
+    if (score < shipped_score(k + 1)) {
+      return tenths * (k + 1) + tenths * (score - shipped_score(k)) / (shipped_score(k + 1) - shipped_score(k));
     }
   }
   return tenths * shipped_count;

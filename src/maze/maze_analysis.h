@@ -73,6 +73,12 @@ int difficulty_tenths(int way_px, int clearance_px, int turns, int junctions);
 int difficulty_score(int way_px, int clearance_px, int turns, int junctions);
 int shipped_level_score(int level);
 
+// The checker's figures of shipped level 1 … 9 (clamped), on which the difficulty figure stands.
+struct ShippedLevel {
+  int way_px, clearance_px, turns, junctions;
+};
+ShippedLevel shipped_level(int level);
+
 // A way through for a steering test: pointer positions one pixel apart, from the start cell's
 // centre to the first position that touches a goal. It keeps a margin of clearance_px from the
 // walls for as long as it can (the shortest way of the widest square that passes), then takes

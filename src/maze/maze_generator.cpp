@@ -46,8 +46,8 @@ constexpr Family families[hardest_difficulty] = {
     {1, 1,     1,     60,       0,    0,     10,  false,   true},    // 5: one-cell mazes with long straight runs
     {1, 1,     1,     60,       0,    0,     10,  false,   true},    // 6
     {1, 1,     1,     0,        50,   0,     10,  false,   true},    // 7: one-cell mazes
-    {1, 1,     1,     0,        100,  0,     10,  false,   true},    // 8: one-cell mazes that turn wherever they can
-    {1, 1,     1,     0,        100,  0,     10,  false,   true},    // 9
+    {1, 1,     1,     0,        50,   0,     10,  false,   true},    // 8
+    {1, 1,     1,     0,        100,  0,     10,  false,   true},    // 9: one-cell mazes that turn wherever they can
 };
 
 constexpr int inner_columns = level_columns - 2;   // inside the walled border
@@ -303,6 +303,13 @@ int figure_miss(int difficulty, int figure) {
   return 0;
 }
 
+// How far a maze's figures lie from the shipped level's, weighed as the difficulty score weighs them.
+int distance_to_shipped(int difficulty, const MazeAnalysis& a) {
+  const ShippedLevel level = shipped_level(difficulty);
+  return std::abs(a.way_px - level.way_px) + 100 * std::abs(a.turns - level.turns) +
+         200 * std::abs(a.junctions - level.junctions) + 10 * std::abs(a.clearance_px - level.clearance_px);
+}
+
 }  // namespace
 
 int promised_clearance(int difficulty) {
@@ -325,18 +332,22 @@ GeneratedMaze generate_maze(int difficulty, std::uint64_t seed) {
   const Family& family = families[difficulty - 1];
   // Each difficulty draws from its own stream of the seed.
   Random random{seed ^ (0xD1B54A32D192ED03ull * static_cast<std::uint64_t>(difficulty))};
+  // Among the first passing candidates, the one whose figures come nearest to the shipped
+  // level's; before any passes, the one whose figure misses least.
   GeneratedMaze best;
-  int best_miss = -1;
-  for (int candidate = 1; candidate <= max_candidates; ++candidate) {
+  int best_miss = -1, best_distance = -1, passed = 0;
+  for (int candidate = 1; candidate <= max_candidates && passed < passing_choices; ++candidate) {
     Maze maze;
     if (!draw_candidate(random, family, shipped_level_score(difficulty), maze)) continue;
     const MazeAnalysis analysis = analyse_maze(maze);
     if (analysis.verdict != MazeVerdict::solvable || analysis.clearance_px < promised_clearance(difficulty)) continue;
     const int miss = figure_miss(difficulty, analysis.difficulty_tenths);
-    if (best_miss < 0 || miss < best_miss) {
+    const int distance = distance_to_shipped(difficulty, analysis);
+    passed += miss == 0;
+    if (best_miss < 0 || miss < best_miss || (miss == 0 && distance < best_distance)) {
       best = GeneratedMaze{maze, analysis, candidate};
       best_miss = miss;
-      if (miss == 0) break;
+      best_distance = distance;
     }
   }
   return best;

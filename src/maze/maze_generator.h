@@ -36,5 +36,8 @@ struct GeneratedMaze {
 // The maze of a difficulty (clamped to 1 … 9) and a seed. Always solvable, with at least the
 // promised clearance; its figure lies between lowest_figure and highest_figure unless no
 // candidate of the first max_candidates passed, when the candidate nearest to them is given.
+// Of the first passing_choices candidates that pass, the one whose way, room, turns and
+// junctions come nearest to the shipped level of that number is given.
 constexpr int max_candidates = 4000;
+constexpr int passing_choices = 4;
 GeneratedMaze generate_maze(int difficulty, std::uint64_t seed);

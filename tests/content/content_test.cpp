@@ -4,6 +4,8 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -662,9 +664,22 @@ TEST(Content, CheckerRejectsUnsolvableAndMalformedLevels) {
     EXPECT_NE(r.output.find("malformed"), std::string::npos) << b.name << ": " << r.output;
     EXPECT_NE(r.output.find(b.says), std::string::npos) << b.name << ": " << r.output;
   }
-  r = run_command(shell_quoted(ORVANDEL_CHECK_LEVEL) + " " + shell_quoted(s.path("missing.txt")));
-  EXPECT_NE(r.status, 0);
-  EXPECT_NE(r.output.find("cannot be opened"), std::string::npos) << r.output;
+  // Nothing that is no regular file is read, nor more than 64 KiB: a pipe without a writer
+  // would never end, a huge file would fill the memory.
+  ASSERT_EQ(mkfifo(s.path("pipe.txt").c_str(), 0600), 0);
+  s.write("huge.txt", std::string(70000, 'x'));
+  const struct {
+    std::string path;
+    const char* says;
+  } unread[] = {{s.path("missing.txt"), "cannot be opened"},
+                {s.path("pipe.txt"), "cannot be opened"},
+                {s.dir, "cannot be opened"},
+                {s.path("huge.txt"), "is longer than 65536 bytes"}};
+  for (const auto& u : unread) {
+    r = run_command("timeout 10 " + shell_quoted(ORVANDEL_CHECK_LEVEL) + " " + shell_quoted(u.path));
+    EXPECT_EQ(r.status, 2) << u.path << ": " << r.output;
+    EXPECT_NE(r.output.find(u.says), std::string::npos) << u.path << ": " << r.output;
+  }
 
   // One bad file among good ones fails the whole run.
   r = run_command(shell_quoted(ORVANDEL_CHECK_LEVEL) + " " + shell_quoted(data("level1.txt")) + " " + shell_quoted(s.path("unsolvable.txt")));

@@ -1,8 +1,10 @@
-// Level links: mazes and packs there and back, the length of a link, and every way of
-// spoiling one refused with its reason.
+// Level links: mazes and packs there and back, the length of a link, and the shared table of
+// good and spoiled links, refused with their reasons.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,9 +24,6 @@ void expect_same(const Maze& a, const Maze& b, const std::string& what) {
   EXPECT_EQ(a.start_column, b.start_column) << what;
   EXPECT_EQ(a.start_row, b.start_row) << what;
 }
-
-// A base64url character that stands for another value than c.
-char other_char(char c) { return c == 'A' ? 'B' : 'A'; }
 
 }  // namespace
 
@@ -63,117 +62,42 @@ TEST(LevelLink, ExtraStartCellsTravelAsFloor) {
   EXPECT_EQ(link.mazes[0].start_row, maze.start_row);
 }
 
-TEST(LevelLink, SpoiledLinksAreRefusedWithTheirReason) {
-  const std::string good = encode_level_link(pack_of(2));
-  std::string changed = good;
-  changed[20] = other_char(changed[20]);
-  const struct {
-    const char* name;
-    std::string text;
-    const char* says;
-  } cases[] = {
-      {"empty", "", "holds no maze"},
-      {"only the hash", "#", "holds no maze"},
-      {"a character changed", changed, "checksum"},
-      {"cut short", good.substr(0, good.size() - 8), "checksum"},
-      {"one character cut", good.substr(0, good.size() - 1), "cut"},
-      {"a character left over", good.substr(0, 5), "cut"},
-      {"lengthened", good + "AAAA", "checksum"},
-      {"a space", good.substr(0, 10) + " " + good.substr(11), "character"},
-      {"standard base64's plus", good.substr(0, 10) + "+" + good.substr(11), "character"},
-      {"padding", good + "==", "character"},
-      {"far too long", std::string(2000, 'A'), "too long"},
-  };
-  for (const auto& c : cases) {
-    const LevelLink link = decode_level_link(c.text);
-    EXPECT_FALSE(link.ok) << c.name;
-    EXPECT_TRUE(link.mazes.empty()) << c.name;
-    EXPECT_NE(link.reason.find(c.says), std::string::npos) << c.name << ": " << link.reason;
-    EXPECT_EQ(link.reason.rfind("the link", 0), 0u) << c.name << ": " << link.reason;
-  }
-}
-
-// Links whose checksum is right but whose content is not: made here byte by byte, as a
-// careless or hostile writer could.
-TEST(LevelLink, WellSealedNonsenseIsRefusedToo) {
-  auto seal = [](std::vector<std::uint8_t> bytes) {
-    std::uint32_t crc = 0xFFFFFFFFu;
-    for (std::uint8_t b : bytes) {
-      crc ^= b;
-      for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+// The table of links that the page's decoder reads too (level_links.tsv): what each gives,
+// mazes or the reason it is refused, word for word; the good ones are also written back the same.
+TEST(LevelLink, TheSharedTableDecodesAsWritten) {
+  std::ifstream in(ORVANDEL_SOURCE_DIR "/tests/maze/level_links.tsv");
+  ASSERT_TRUE(in) << "level_links.tsv";
+  std::string line;
+  int cases = 0, good = 0;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::vector<std::string> fields;
+    std::istringstream split(line);
+    for (std::string f; std::getline(split, f, '\t');) fields.push_back(f);
+    ASSERT_EQ(fields.size(), 4u) << line;
+    const std::string& name = fields[0];
+    const LevelLink link = decode_level_link(fields[1]);
+    ++cases;
+    if (fields[2] == "refused") {
+      EXPECT_FALSE(link.ok) << name;
+      EXPECT_TRUE(link.mazes.empty()) << name;
+      EXPECT_EQ(link.reason, fields[3]) << name;
+      continue;
     }
-    crc ^= 0xFFFFFFFFu;
-    for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(static_cast<std::uint8_t>(crc >> shift));
-    const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
-    std::string text;
-    std::uint32_t bits = 0;
-    int held = 0;
-    for (std::uint8_t b : bytes) {
-      bits = bits << 8 | b;
-      held += 8;
-      while (held >= 6) text += alphabet[(bits >> (held -= 6)) & 0x3F];
+    ASSERT_EQ(fields[2], "ok") << name;
+    ASSERT_TRUE(link.ok) << name << ": " << link.reason;
+    ++good;
+    std::string cells;
+    for (const Maze& maze : link.mazes) {
+      if (!cells.empty()) cells += ',';
+      for (char c : maze_text(maze)) {
+        if (c != '\n') cells += c;
+      }
     }
-    if (held > 0) text += alphabet[(bits << (6 - held)) & 0x3F];
-    return text;
-  };
-  // A good maze's bytes: the link of one maze, decoded by hand.
-  const Maze maze = pack_of(1)[0];
-  std::vector<std::uint8_t> one = {0x11};
-  for (int at = 0; at < level_cell_count; at += 4) {
-    std::uint8_t b = 0;
-    for (int k = 0; k < 4; ++k) {
-      const CellKind kind = maze.cells[at + k];
-      b = static_cast<std::uint8_t>(b << 2 | (kind == Wall ? 0 : kind == Goal ? 2 : 1));
-    }
-    one.push_back(b);
+    EXPECT_EQ(cells, fields[3]) << name;
+    const std::string written = fields[1][0] == '#' ? fields[1].substr(1) : fields[1];
+    EXPECT_EQ(encode_level_link(link.mazes), written) << name;
   }
-  one.push_back(static_cast<std::uint8_t>(maze_cell(maze.start_column, maze.start_row)));
-  ASSERT_EQ(seal(one), encode_level_link({maze}));   // the layout the header describes
-
-  auto with = [&](std::size_t at, std::uint8_t value) {
-    std::vector<std::uint8_t> bytes = one;
-    bytes[at] = value;
-    return bytes;
-  };
-  std::vector<std::uint8_t> no_goal = one, open_border = one;
-  for (std::size_t i = 1; i <= 48; ++i) {
-    std::uint8_t b = no_goal[i];
-    for (int k = 0; k < 4; ++k) {
-      if (((b >> (2 * k)) & 3) == 2) b = static_cast<std::uint8_t>((b & ~(3 << (2 * k))) | (1 << (2 * k)));
-    }
-    no_goal[i] = b;
-  }
-  open_border[1] = 0x15;   // row 1: wall, then floor, floor, floor
-  const struct {
-    const char* name;
-    std::vector<std::uint8_t> bytes;
-    const char* says;
-  } cases[] = {
-      {"version 2", with(0, 0x21), "version 2"},
-      {"no mazes", with(0, 0x10), "1 to 9"},
-      {"ten mazes", with(0, 0x1A), "1 to 9"},
-      {"two mazes named, one there", with(0, 0x12), "bytes long"},
-      {"a cell of no kind", with(1, 0xC0), "row 1, column 1"},
-      {"the start past the last cell", with(49, 192), "outside"},
-      {"the start on the border's wall", with(49, 0), "on a wall"},
-      {"no goal", no_goal, "no goal"},
-      {"an open border", open_border, "border"},
-  };
-  for (const auto& c : cases) {
-    const LevelLink link = decode_level_link(seal(c.bytes));
-    EXPECT_FALSE(link.ok) << c.name;
-    EXPECT_NE(link.reason.find(c.says), std::string::npos) << c.name << ": " << link.reason;
-  }
-}
-
-// Two mazes make 103 bytes, 138 characters: the last one carries 4 bits past the end, which
-// must be zero, or the same bytes would have several links.
-TEST(LevelLink, BitsPastTheEndMustBeZero) {
-  const std::string good = encode_level_link(pack_of(2));
-  ASSERT_EQ(good.size(), 138u);
-  std::string spare = good;
-  spare.back() = static_cast<char>(spare.back() + 1);   // a value with its low four bits zero, plus one
-  const LevelLink link = decode_level_link(spare);
-  EXPECT_FALSE(link.ok);
-  EXPECT_NE(link.reason.find("past the end"), std::string::npos) << link.reason;
+  EXPECT_GE(good, 3);
+  EXPECT_GE(cases, 20);
 }

@@ -119,15 +119,17 @@ std::vector<Maze> random_mazes(int count) {
   return mazes;
 }
 
-// The sanitizer build runs the model some twenty times slower: there a tenth of the mazes, the
-// whole thousand in the plain build.
+// The sanitizer build runs the model some twenty times slower: there 50 mazes a difficulty,
+// the whole thousand in the plain build, and the averages (the same numbers in either build,
+// with no memory of their own to check) only in the plain build.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr int generated_per_difficulty = 100;
-constexpr int averaged_per_difficulty = 50;
+constexpr int generated_per_difficulty = 50;
+constexpr bool sanitized = true;
 #else
 constexpr int generated_per_difficulty = 1000;
-constexpr int averaged_per_difficulty = 200;
+constexpr bool sanitized = false;
 #endif
+constexpr int averaged_per_difficulty = 200;
 
 int start_cells(const Maze& maze) { return static_cast<int>(std::count(maze.cells.begin(), maze.cells.end(), Start)); }
 
@@ -242,6 +244,7 @@ INSTANTIATE_TEST_SUITE_P(Difficulty, GeneratedMazes, testing::Range(easiest_diff
 
 // The figures climb with the difficulty, and so, on average, do the way and its turns.
 TEST(MazeGenerator, FiguresWayAndTurnsRiseWithTheDifficulty) {
+  if (sanitized) GTEST_SKIP() << "the plain build checks the averages";
   constexpr int count = averaged_per_difficulty;
   double last_way = 0, last_turns = 0;
   for (int d = easiest_difficulty; d <= hardest_difficulty; ++d) {
@@ -274,10 +277,10 @@ TEST(MazeGenerator, OneSeedGivesOneMazeEverywhere) {
     int difficulty;
     std::uint64_t seed, fingerprint;
   } pinned[] = {
-      {1, 0, 8208132789193367525ull},
+      {1, 0, 8575159939812824105ull},
       {3, 1, 8513906121198601897ull},
-      {5, 20261219, 12458307312108410831ull},
-      {7, 42, 15911151299795525243ull},
+      {5, 20261219, 8847574146330185211ull},
+      {7, 42, 14275696512556417595ull},
       {9, 18446744073709551615ull, 17631762666633282967ull},
   };
   for (const auto& p : pinned) {
