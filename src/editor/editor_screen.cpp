@@ -357,7 +357,7 @@ void check_if_changed() {
     state.check_made = true;
   }
   if (changed || state.kept_unsaved != state.editing.unsaved) {
-    host_keep_maze(maze_text(state.editing.maze), state.editing.unsaved);
+    host_keep_maze(state.file, maze_text(state.editing.maze), state.editing.unsaved);
     state.kept_unsaved = state.editing.unsaved;
   }
 }
@@ -538,15 +538,20 @@ void start_editor(const std::string& user_folder, const std::string& file) {
     } else {
       say("The link is no maze: " + message, Ink::Bad);
     }
-  } else if (file.empty() && host_kept_maze(text, unsaved) && maze_from_level_text(text, maze, message)) {
-    begin_editing(state.editing, maze);
-    state.editing.unsaved = unsaved;
-    say("The maze of your last visit", Ink::Dim);
-  } else if (open_maze_file(state.file, maze, message)) {
-    begin_editing(state.editing, maze);
-    say("Opened " + base_name(state.file) + (message.empty() ? "" : ": " + message), Ink::Good);
-  } else if (!file.empty()) {
-    say("A new maze for " + base_name(state.file) + " (" + message + ")", Ink::Dim);
+  } else {
+    if (open_maze_file(state.file, maze, message)) {
+      begin_editing(state.editing, maze);
+      say("Opened " + base_name(state.file) + (message.empty() ? "" : ": " + message), Ink::Good);
+    } else if (!file.empty()) {
+      say("A new maze for " + base_name(state.file) + " (" + message + ")", Ink::Dim);
+    }
+    // What an earlier session kept goes over the file's maze, one undo away from it.
+    if (host_kept_maze(state.file, text, unsaved) && maze_from_level_text(text, maze, message) &&
+        !same_maze(maze, state.editing.maze)) {
+      replace_maze(state.editing, maze);
+      state.editing.unsaved = unsaved;
+      say("The maze kept from your last session (undo: the file's)", Ink::Dim);
+    }
   }
   state.kept_unsaved = state.editing.unsaved;
   check_if_changed();   // a key of the first frame (Play) finds the maze proven

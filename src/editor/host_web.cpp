@@ -87,9 +87,12 @@ bool host_take_request(HostRequest& request) {
   return request.kind != HostRequest::None;
 }
 
-void host_keep_maze(const std::string& level_text, bool unsaved) { web_keep_maze(level_text.c_str(), unsaved ? 1 : 0); }
+// The page edits one maze, whatever its file in the page's own file system.
+void host_keep_maze(const std::string&, const std::string& level_text, bool unsaved) {
+  web_keep_maze(level_text.c_str(), unsaved ? 1 : 0);
+}
 
-bool host_kept_maze(std::string& level_text, bool& unsaved) {
+bool host_kept_maze(const std::string&, std::string& level_text, bool& unsaved) {
   std::string kept;
   if (!take_text(web_kept_maze, kept) || kept.empty()) return false;
   unsaved = kept[0] == '1';

@@ -53,7 +53,7 @@ class EditorRun:
 
     def start(self):
         log = open(os.path.join(self.shots, "editor.log"), "wb")
-        env = dict(os.environ, SDL_AUDIODRIVER="dummy")
+        env = dict(os.environ, SDL_AUDIODRIVER="dummy", XDG_STATE_HOME=os.path.join(self.work, "state"))
         self.proc = subprocess.Popen([os.path.join(self.build, "orvandel-editor"), "--data", self.build, "maze.txt"],
                                      cwd=self.work, stdout=log, stderr=subprocess.STDOUT, env=env)
         self.window = wait_for(lambda: self.x.find_window("Orvandel editor"), 10)

@@ -65,6 +65,7 @@ class EditorTest : public ::testing::Test {
       folder = pattern;
       setenv(folder_variable, pattern, 1);
     }
+    setenv("XDG_STATE_HOME", (folder + "/state").c_str(), 1);   // where unsaved changes are kept
     getcwd(game_folder, sizeof game_folder);
   }
   void TearDown() override {
@@ -335,7 +336,9 @@ TEST_F(EditorTest, AFailedSaveSaysSoAndKeepsTheMaze) {
   DIR* listing = opendir(folder.c_str());
   ASSERT_NE(listing, nullptr);
   std::vector<std::string> names;
-  while (dirent* entry = readdir(listing)) names.push_back(entry->d_name);
+  while (dirent* entry = readdir(listing)) {
+    if (std::string(entry->d_name) != "state") names.push_back(entry->d_name);   // the kept changes
+  }
   closedir(listing);
   EXPECT_EQ(names.size(), 4u) << "., .., level1.txt and taken.txt only";
 }
@@ -465,6 +468,46 @@ TEST_F(EditorDeathTest, AQuitEndsTheEditorAndLeavesNoPlayFolder) {
   while (readdir(listing) != nullptr) ++entries;
   closedir(listing);
   EXPECT_EQ(entries, 2) << "a play folder was left in " << path("tmp");
+}
+
+}  // namespace
+
+namespace {
+
+// Unsaved changes outlive the editor: a quit with them, then the same file opened again, shows
+// them over the file's maze, one undo away from it. Once saved, nothing more is kept.
+TEST_F(EditorDeathTest, UnsavedChangesSurviveAQuitAndGoOnceSaved) {
+  write("level1.txt", rows_text(hall));
+  EXPECT_EXIT(
+      {
+        edit("level1.txt");
+        harness::click(centre(5), centre(5));
+        harness::push(harness::quit());
+        run_editor();
+      },
+      ::testing::ExitedWithCode(1), "");
+  edit("level1.txt");
+  EXPECT_EQ(cell(5, 5), Wall);
+  EXPECT_TRUE(editor_editing().unsaved);
+  EXPECT_EQ(editor_message(), "The maze kept from your last session (undo: the file's)");
+  harness::push(harness::key_up(SDLK_u));
+  run();
+  EXPECT_EQ(maze_text(editor_editing().maze), rows_text(hall));
+  harness::push(harness::key_up(SDLK_r));
+  harness::push(harness::key_up(SDLK_s));
+  run();
+  EXPECT_EQ(editor_message(), "Saved level1.txt");
+  edit("level1.txt");
+  EXPECT_EQ(editor_message(), "Opened level1.txt");
+  EXPECT_FALSE(editor_editing().unsaved);
+  EXPECT_EQ(cell(5, 5), Wall);
+  // Another file keeps nothing of this one.
+  write("level2.txt", rows_text(hall));
+  edit("level1.txt");
+  harness::click(centre(6), centre(6));
+  run();
+  edit("level2.txt");
+  EXPECT_EQ(maze_text(editor_editing().maze), rows_text(hall));
 }
 
 }  // namespace
