@@ -7,6 +7,7 @@
 #   orvandel_shell         start-up, window, images, frame loop              -> common, the seam, the sound calls
 #   orvandel_maze          the level picture and the game run                -> maze model, shell
 #   orvandel_screens       the menus and the slide shows                     -> maze, shell
+#   orvandel_editor        the maze editor's screen, files and live check    -> maze, shell, an editor host
 #
 # The game reaches the platform through two headers only: shell/platform.h (events, presenting,
 # the display mode, the pointer, pictures, pacing) and sound/audio.h (the theme and the
@@ -85,11 +86,19 @@ orvandel_library(orvandel_screens
   SOURCES screens/main_menu.cpp screens/mode_menu.cpp screens/slide_show.cpp
   LINKS orvandel_maze orvandel_shell)
 set(ORVANDEL_GAME_LIBRARIES orvandel_screens orvandel_maze orvandel_shell)
+orvandel_library(orvandel_editor
+  SOURCES editor/editing.cpp editor/level_files.cpp editor/live_check.cpp editor/maze_sources.cpp
+          editor/play_maze.cpp editor/editor_screen.cpp
+  LINKS orvandel_maze orvandel_shell)
+# The editor's host: the page around editor.html, or nothing (the desktop and the tests).
+orvandel_library(orvandel_editor_host_desktop SOURCES editor/host_desktop.cpp)
 
 if(ORVANDEL_PLATFORM STREQUAL "web")
   orvandel_library(orvandel_platform_web SOURCES shell/platform_web.cpp LINKS orvandel_sdl orvandel_sdl_image)
   orvandel_library(orvandel_sound_web SOURCES sound/audio_web.cpp)
+  orvandel_library(orvandel_editor_host_web SOURCES editor/host_web.cpp)
   set(ORVANDEL_PLATFORM_BACKEND orvandel_platform_web)
+  set(ORVANDEL_EDITOR_HOST orvandel_editor_host_web)
   set(ORVANDEL_SOUND_BACKEND orvandel_sound_web)
 else()
   # Pictures by SDL's own surface calls: the desktop's, the tests' and the benchmarks'.
@@ -101,5 +110,6 @@ else()
   orvandel_library(orvandel_sound_desktop SOURCES sound/audio_desktop.cpp LINKS orvandel_mixer)
   orvandel_library(orvandel_sound_recording SOURCES sound/audio_recording.cpp LINKS orvandel_mixer)
   set(ORVANDEL_PLATFORM_BACKEND orvandel_platform_desktop)
+  set(ORVANDEL_EDITOR_HOST orvandel_editor_host_desktop)
   set(ORVANDEL_SOUND_BACKEND orvandel_sound_desktop)
 endif()

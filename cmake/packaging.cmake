@@ -4,10 +4,12 @@
 # moved as a whole):
 #   games/orvandel                     the launcher: starts the game from share/games/orvandel
 #   games/orvandel-check-level         the level checker (when tools/ provides it)
+#   games/orvandel-editor              the maze editor's launcher: the editor with the data folder
 #   libexec/orvandel/orvandel          the game program. Not on PATH on purpose: it reads Data
 #                                      relative to its working directory, so it is only meant
 #                                      to be started by the launcher (FHS /usr/libexec: programs
 #                                      run by other programs, not by users).
+#   libexec/orvandel/orvandel-editor   the maze editor program, started by its launcher
 #   share/games/orvandel/Data          the generated content, read-only at run time
 #   share/applications/orvandel.desktop
 #   share/icons/hicolor/NxN/apps/orvandel.png
@@ -78,6 +80,9 @@ orvandel_relative(ORVANDEL_BIN_TO_DATA "${ORVANDEL_INSTALL_DATA_DIR}")
 orvandel_relative(ORVANDEL_BIN_TO_GAME "${ORVANDEL_INSTALL_GAME_DIR}")
 set(ORVANDEL_BIN_TO_GAME "${ORVANDEL_BIN_TO_GAME}/orvandel")
 configure_file("${ORVANDEL_PACKAGING_DIR}/orvandel.sh.in" "${ORVANDEL_PACKAGING_OUT}/orvandel" @ONLY)
+orvandel_relative(ORVANDEL_BIN_TO_EDITOR "${ORVANDEL_INSTALL_GAME_DIR}")
+set(ORVANDEL_BIN_TO_EDITOR "${ORVANDEL_BIN_TO_EDITOR}/orvandel-editor")
+configure_file("${ORVANDEL_PACKAGING_DIR}/orvandel-editor.sh.in" "${ORVANDEL_PACKAGING_OUT}/orvandel-editor" @ONLY)
 
 # ---- the documents: copyright, changelog, manual pages, AppStream metadata ----
 # The Expat text of the copyright file is the LICENSE file's, from its permission notice on,
@@ -96,6 +101,7 @@ configure_file("${ORVANDEL_PACKAGING_DIR}/copyright.in" "${ORVANDEL_PACKAGING_OU
 configure_file("${ORVANDEL_PACKAGING_DIR}/orvandel.6.in" "${ORVANDEL_PACKAGING_OUT}/man/orvandel.6" @ONLY)
 configure_file("${ORVANDEL_PACKAGING_DIR}/orvandel-check-level.6.in"
   "${ORVANDEL_PACKAGING_OUT}/man/orvandel-check-level.6" @ONLY)
+configure_file("${ORVANDEL_PACKAGING_DIR}/orvandel-editor.6.in" "${ORVANDEL_PACKAGING_OUT}/man/orvandel-editor.6" @ONLY)
 # The developer as this release's AppStream reads it: <developer> from AppStream 1.0 on, which
 # calls the older <developer_name> deprecated; AppStream 0.16 (Debian 12) knows only that one.
 set(ORVANDEL_APPSTREAM_DEVELOPER "  <developer id=\"org.example\">\n    <name>Orvandel developers</name>\n  </developer>")
@@ -115,7 +121,7 @@ find_program(ORVANDEL_GZIP gzip REQUIRED)
 set(ORVANDEL_GZIP_DIR "${ORVANDEL_PACKAGING_OUT}/gz")
 set(ORVANDEL_GZIPPED "")
 foreach(source "${ORVANDEL_PACKAGING_DIR}/changelog" "${ORVANDEL_PACKAGING_OUT}/man/orvandel.6"
-               "${ORVANDEL_PACKAGING_OUT}/man/orvandel-check-level.6")
+               "${ORVANDEL_PACKAGING_OUT}/man/orvandel-check-level.6" "${ORVANDEL_PACKAGING_OUT}/man/orvandel-editor.6")
   get_filename_component(name "${source}" NAME)
   add_custom_command(OUTPUT "${ORVANDEL_GZIP_DIR}/${name}.gz"
     COMMAND "${CMAKE_COMMAND}" -E copy "${source}" "${ORVANDEL_GZIP_DIR}/${name}"
@@ -140,6 +146,12 @@ install(DIRECTORY "${PROJECT_BINARY_DIR}/Data" DESTINATION "${ORVANDEL_INSTALL_D
   DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 install(FILES "${ORVANDEL_PACKAGING_DIR}/orvandel.desktop" DESTINATION "${CMAKE_INSTALL_DATADIR}/applications"
   COMPONENT game)
+# The maze editor beside the game: its program with the game's, its launcher beside the game's.
+install(TARGETS orvandel-editor RUNTIME DESTINATION "${ORVANDEL_INSTALL_GAME_DIR}" COMPONENT game)
+install(PROGRAMS "${ORVANDEL_PACKAGING_OUT}/orvandel-editor" DESTINATION "${ORVANDEL_INSTALL_GAMESDIR}" COMPONENT game)
+install(FILES "${ORVANDEL_PACKAGING_DIR}/orvandel-editor.desktop" DESTINATION "${CMAKE_INSTALL_DATADIR}/applications"
+  COMPONENT game)
+install(FILES "${ORVANDEL_GZIP_DIR}/orvandel-editor.6.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/man6" COMPONENT game)
 foreach(size ${ORVANDEL_ICON_SIZES})
   install(FILES "${ORVANDEL_ICON_DIR}/${size}x${size}/apps/orvandel.png"
     DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps" COMPONENT game)
@@ -161,7 +173,10 @@ set(CPACK_PACKAGE_DESCRIPTION
   "Orvandel is a single-player game for the desktop: steer a light with the
 mouse through nine mazes to the goal of each. Touching a wall costs one of
 three lives. With a title menu, theme music that can be switched off, and
-an opening and an ending slide show. F10 switches to full screen.")
+an opening and an ending slide show. F10 switches to full screen.
+.
+With a maze editor that proves each maze solvable while it is drawn and
+plays it in the game.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES TRUE)
 # Only what the player needs: the "game" component, whatever else the project installs.

@@ -1,7 +1,8 @@
 # The browser build (emcmake cmake): the game's libraries (cmake/libraries.cmake) with the
 # browser's backends, compiled to WebAssembly against the SDL 1.2 of emscripten and linked into
 # the page's program (CMakeLists.txt), written as a static site folder, site/: index.html, orvandel.js, orvandel.wasm
-# and orvandel.data, the generated Data packed for the page's virtual file system.
+# and orvandel.data, the generated Data packed for the page's virtual file system; and beside it
+# the maze editor's page, editor.html with editor.js, editor.wasm and editor.data.
 #
 # The Data comes from the native content generator. By default a native build of this same
 # tree runs inside this one (native/), which also gives the level checker the browser test
@@ -42,36 +43,46 @@ else()
     BUILD_BYPRODUCTS ${web_native_dir}/content.stamp)
 endif()
 
-# Debian's emcc finds its JavaScript parser (node-acorn) only on NODE_PATH.
-if(NOT DEFINED ENV{NODE_PATH} AND EXISTS /usr/share/nodejs/acorn)
-  set_target_properties(orvandel PROPERTIES CXX_LINKER_LAUNCHER "${CMAKE_COMMAND};-E;env;NODE_PATH=/usr/share/nodejs")
-endif()
+# The two programs of the site, linked alike: the game (index.html: orvandel.js, .wasm, .data)
+# and the maze editor (editor.html: editor.js, .wasm, .data), each with the Data packed.
+foreach(program orvandel orvandel-editor)
+  # Debian's emcc finds its JavaScript parser (node-acorn) only on NODE_PATH.
+  if(NOT DEFINED ENV{NODE_PATH} AND EXISTS /usr/share/nodejs/acorn)
+    set_target_properties(${program} PROPERTIES CXX_LINKER_LAUNCHER "${CMAKE_COMMAND};-E;env;NODE_PATH=/usr/share/nodejs")
+  endif()
 
-add_dependencies(orvandel orvandel_web_data)
-set_target_properties(orvandel PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ORVANDEL_SITE_DIR} SUFFIX .js)
-# The page's link: SDL and the image decoder come with the libraries (orvandel_sdl,
-# orvandel_sdl_image in cmake/libraries.cmake).
-target_link_options(orvandel PRIVATE
-  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
-  -sALLOW_MEMORY_GROWTH=1
-  -sEXIT_RUNTIME=1
-  -sENVIRONMENT=web
-  "SHELL:-sEXPORTED_RUNTIME_METHODS=[callMain,FS]"   # FS: the page test damages files
-  # the image decoder that IMG_Load calls from JavaScript, and what it allocates with
-  "SHELL:-sEXPORTED_FUNCTIONS=[_main,_malloc,_free,_stbi_load,_stbi_load_from_memory,_stbi_image_free]"
-  "SHELL:--preload-file ${web_data_dir}@/Data")
-# The packed data follows the generated content.
-if(ORVANDEL_DATA_DIR)
-  file(GLOB web_data_files CONFIGURE_DEPENDS ${ORVANDEL_DATA_DIR}/*)
-  set_property(TARGET orvandel APPEND PROPERTY LINK_DEPENDS ${web_data_files})
-else()
-  set_property(TARGET orvandel APPEND PROPERTY LINK_DEPENDS ${web_native_dir}/content.stamp)
-endif()
+  add_dependencies(${program} orvandel_web_data)
+  set_target_properties(${program} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ORVANDEL_SITE_DIR} SUFFIX .js)
+  # The page's link: SDL and the image decoder come with the libraries (orvandel_sdl,
+  # orvandel_sdl_image in cmake/libraries.cmake).
+  target_link_options(${program} PRIVATE
+    -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
+    -sALLOW_MEMORY_GROWTH=1
+    -sEXIT_RUNTIME=1
+    -sENVIRONMENT=web
+    "SHELL:-sEXPORTED_RUNTIME_METHODS=[callMain,FS]"   # FS: the page test damages files
+    # the image decoder that IMG_Load calls from JavaScript, and what it allocates with
+    "SHELL:-sEXPORTED_FUNCTIONS=[_main,_malloc,_free,_stbi_load,_stbi_load_from_memory,_stbi_image_free]"
+    "SHELL:--preload-file ${web_data_dir}@/Data")
+  # The packed data follows the generated content.
+  if(ORVANDEL_DATA_DIR)
+    file(GLOB web_data_files CONFIGURE_DEPENDS ${ORVANDEL_DATA_DIR}/*)
+    set_property(TARGET ${program} APPEND PROPERTY LINK_DEPENDS ${web_data_files})
+  else()
+    set_property(TARGET ${program} APPEND PROPERTY LINK_DEPENDS ${web_native_dir}/content.stamp)
+  endif()
+endforeach()
+set_target_properties(orvandel-editor PROPERTIES OUTPUT_NAME editor)
 
-# The page: our own, not emscripten's generated one.
+# The pages: our own, not emscripten's generated one. The editor's page and its script stand
+# beside the game's, and are precompressed with the rest of the site.
+foreach(page editor.html editor_page.js)
+  configure_file(src/editor/web/${page} ${ORVANDEL_SITE_DIR}/${page} COPYONLY)
+endforeach()
 if(ORVANDEL_DATA_DIR)
   set(ORVANDEL_WEB_ICONS ${ORVANDEL_DATA_DIR}/../web-icons)
 else()
   set(ORVANDEL_WEB_ICONS ${web_native_dir}/web-icons)
 endif()
 include(cmake/web_site.cmake)
+add_dependencies(orvandel_site orvandel-editor)

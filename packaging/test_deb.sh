@@ -94,6 +94,8 @@ dpkg-deb -c "$deb" | awk '{ p = $0; for (i = 0; i < 5; i++) sub(/^ *[^ ]+ +/, ""
   | sort >"$tmp/contents"
 expected=(/usr/games/orvandel /usr/libexec/orvandel/orvandel /usr/share/applications/orvandel.desktop
   /usr/share/man/man6/orvandel.6.gz /usr/share/doc/orvandel/copyright /usr/share/doc/orvandel/changelog.gz)
+expected+=(/usr/games/orvandel-editor /usr/libexec/orvandel/orvandel-editor
+  /usr/share/applications/orvandel-editor.desktop /usr/share/man/man6/orvandel-editor.6.gz)
 for size in 32 48 64 128; do expected+=("/usr/share/icons/hicolor/${size}x${size}/apps/orvandel.png"); done
 [ -x "$build/orvandel-check-level" ] &&
   expected+=(/usr/games/orvandel-check-level /usr/share/man/man6/orvandel-check-level.6.gz)
@@ -103,7 +105,7 @@ missing=0
 for path in "${expected[@]}"; do
   grep -qxF -- "$path" "$tmp/contents" || { echo "     not in the package: $path"; missing=1; }
 done
-check "the package holds the launcher, game, checker, every file of Data, the desktop entry, icons, manual pages, copyright and changelog" [ $missing = 0 ]
+check "the package holds the launcher, game, checker, editor, every file of Data, the desktop entry, icons, manual pages, copyright and changelog" [ $missing = 0 ]
 check "the package installs nothing outside /usr" [ -z "$(grep -v '^/usr\(/\|$\)' "$tmp/contents")" ]
 check "nothing in the package is writable by others" [ -z "$(dpkg-deb -c "$deb" | awk '$1 ~ /^.{8}w/ && $1 !~ /^l/')" ]
 
@@ -138,6 +140,10 @@ check "the desktop entry passes desktop-file-validate" \
   desktop-file-validate "$tmp/unpacked/usr/share/applications/orvandel.desktop"
 check "the desktop entry is in the Game category and starts orvandel" \
   grep -q '^Categories=\(.*;\)\?Game;' "$tmp/unpacked/usr/share/applications/orvandel.desktop"
+check "the editor's desktop entry passes desktop-file-validate" \
+  desktop-file-validate "$tmp/unpacked/usr/share/applications/orvandel-editor.desktop"
+check "the editor's desktop entry starts orvandel-editor" \
+  grep -q '^Exec=orvandel-editor' "$tmp/unpacked/usr/share/applications/orvandel-editor.desktop"
 # Each icon: a well-formed PNG (chunk CRCs, zlib stream) of the size its folder names.
 check "the icons are well-formed PNGs of their sizes" python3 "$here/check_icons.py" "$tmp"/unpacked/usr/share/icons/hicolor/*/apps/orvandel.png
 
@@ -198,6 +204,42 @@ title_menu_comes_up() {
   fi
 }
 
+# Starts the editor as a player would (an unprivileged user where there is one, in /) and checks
+# that its window, named "Orvandel editor", comes up with the maze and the panel drawn.
+editor_comes_up() {
+  local label=$1
+  shift
+  local -a as_player=()
+  if id nobody >/dev/null 2>&1; then
+    as_player=(setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups)
+  fi
+  (cd / && exec env -i PATH="$user_path" HOME=/nonexistent DISPLAY="$display" "${as_player[@]}" "$@") \
+    >"$tmp/editor.log" 2>&1 &
+  local editor_pid=$! window='' lit=0 geometry=
+  for _ in $(seq 100); do
+    kill -0 "$editor_pid" 2>/dev/null || break
+    window=$(DISPLAY=$display xdotool search --name '^Orvandel editor$' 2>/dev/null | head -n1)
+    [ -n "$window" ] && break
+    sleep 0.1
+  done
+  if [ -z "$window" ]; then
+    sed 's/^/     | /' "$tmp/editor.log"
+    fail "$label: a window named Orvandel editor appears"
+  else
+    pass "$label: a window named Orvandel editor appears"
+    geometry=$(DISPLAY=$display xdotool getwindowgeometry --shell "$window" | grep -E '^(WIDTH|HEIGHT)=' | tr '\n' ' ')
+    check "$label: the editor's window is 880 x 480 ($geometry)" [ "$geometry" = "WIDTH=880 HEIGHT=480 " ]
+    for _ in $(seq 50); do
+      lit=$(DISPLAY=$display xwd -silent -id "$window" 2>/dev/null | python3 "$here/lit_pixels.py")
+      [ "${lit:-0}" -gt 0 ] && break
+      sleep 0.2
+    done
+    check "$label: the maze and the panel are drawn ($lit lit pixels)" [ "${lit:-0}" -gt 1000 ]
+  fi
+  kill "$editor_pid" 2>/dev/null
+  wait "$editor_pid" 2>/dev/null
+}
+
 # ---- a plain install, moved elsewhere, started through a link to its launcher ----
 if cmake --install "$build" --prefix "$tmp/prefix" --component game >"$tmp/install.log" 2>&1; then
   pass "cmake --install installs the game"
@@ -205,6 +247,8 @@ if cmake --install "$build" --prefix "$tmp/prefix" --component game >"$tmp/insta
   mkdir "$tmp/links"
   ln -s ../moved/games/orvandel "$tmp/links/orvandel"
   title_menu_comes_up "moved prefix" "$tmp/links/orvandel"
+  ln -s ../moved/games/orvandel-editor "$tmp/links/orvandel-editor"
+  editor_comes_up "moved prefix" "$tmp/links/orvandel-editor"
   mv "$tmp/moved/share/games/orvandel/Data" "$tmp/Data.away"
   timeout 10 env -i PATH=/usr/bin:/bin "$tmp/moved/games/orvandel" >"$tmp/launcher.log" 2>&1
   launcher_status=$?
@@ -234,6 +278,7 @@ check "dpkg lists every file of the package" [ -z "$(comm -23 "$tmp/contents" "$
 check "orvandel is on a user's PATH at /usr/games/orvandel" \
   [ "$(env -i PATH="$user_path" sh -c 'command -v orvandel')" = /usr/games/orvandel ]
 title_menu_comes_up "installed package" orvandel
+editor_comes_up "installed package" orvandel-editor
 check "playing changed no installed file (dpkg --verify)" [ -z "$(dpkg --verify orvandel 2>&1)" ]
 
 # ---- the launcher on other levels: a pack folder, then level files, then a bad one ----
@@ -292,7 +337,7 @@ if [ -x "$build/orvandel-check-level" ]; then
     env -i PATH="$user_path" orvandel-check-level /usr/share/games/orvandel/Data/level1.txt \
     /usr/share/games/orvandel/Data/level9.txt >/dev/null
 fi
-for page in orvandel orvandel-check-level; do
+for page in orvandel orvandel-check-level orvandel-editor; do
   [ "$page" = orvandel-check-level ] && [ ! -x "$build/orvandel-check-level" ] && continue
   opens_page() { MANPAGER='cat' man -P cat 6 "$1" 2>/dev/null | grep -q '^NAME'; }
   check "man 6 $page opens its page" opens_page "$page"

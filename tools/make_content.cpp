@@ -50,6 +50,7 @@ int main(int argc, char** argv) {
     write_menu_pictures(out);
     write_maze_pictures(out);
     write_story_pictures(out);
+    write_editor_pictures(out);
     close_fonts();
     write_sounds(out, options["--lame"]);
     copy_levels(options["--levels"], out);

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/editor_pictures.h"
 #include "harness.h"
 #include "maze/game_run.h"
 #include "maze/level.h"
@@ -188,7 +189,11 @@ INSTANTIATE_TEST_SUITE_P(
                       Expected{"blocks.bmp", block_frame_count * cell_size, cell_size},
                       Expected{"player.bmp", 28, 28}, Expected{"presentation.tga", screen_w, screen_h},
                       Expected{"lifes.bmp", lives_width, lives_frame_count * lives_height},
-                      Expected{"sound.bmp", sound_icon_width, sound_icon_frame_count * sound_icon_height}),
+                      Expected{"sound.bmp", sound_icon_width, sound_icon_frame_count * sound_icon_height},
+                      Expected{"editorLettering.bmp", glyph_count * glyph_width, ink_count * glyph_height},
+                      Expected{"editorPanel.bmp", panel_width, panel_height},
+                      Expected{"editorButtons.bmp", panel_button_width, 2 * panel_button_height},
+                      Expected{"editorMarks.bmp", mark_count * cell_size, cell_size}),
     [](const ::testing::TestParamInfo<Expected>& info) {
       std::string n = info.param.name;
       return n.substr(0, n.find('.')) + "_" + n.substr(n.find('.') + 1);
@@ -738,8 +743,8 @@ TEST(Content, GeneratorWritesTheSameBytesAgain) {
         << name << " differs from the build's copy";
     ++compared;
   }
-  // the ten images, the page's touch notice, five sounds, nine levels and the slides
-  EXPECT_EQ(compared, 10 + 1 + 5 + 9 + static_cast<int>(slides("hardcore").size() + slides("end").size()));
+  // the ten images, the page's touch notice, five sounds, nine levels, the editor's pictures and the slides
+  EXPECT_EQ(compared, 10 + 1 + 5 + 9 + editor_picture_count + static_cast<int>(slides("hardcore").size() + slides("end").size()));
 }
 
 }  // namespace

@@ -66,4 +66,12 @@ driver_pid=$!
 wait "$driver_pid"
 status=$?
 driver_pid=""
+# The maze editor in the same display, when the build has it (unless ORVANDEL_E2E_ONLY picks
+# scenarios of the game's run).
+if [ -x "$build/orvandel-editor" ] && [ -z "${ORVANDEL_E2E_ONLY:-}" ]; then
+  "$python" -B "$here/editor_e2e.py" "$build" "$shots" "${docs[@]}" &
+  driver_pid=$!
+  wait "$driver_pid" || status=1
+  driver_pid=""
+fi
 exit "$status"

@@ -62,9 +62,14 @@ else
   echo "web: no $firefox (Debian package firefox-esr): the Firefox run is left out" >&2
   status=1
 fi
+# The maze editor's page, when the site has it: drawn, proven, kept, played, shared.
+if [ -f "$build/site/editor.html" ]; then
+  ORVANDEL_CHROMIUM=$chromium node "$here/editor_web.js" "http://127.0.0.1:$port/editor.html" "$build/native" "$shots" ||
+    status=1
+fi
 stop_server
 if [ "$status" -eq 0 ] && [ "$update_docs" -eq 1 ]; then
-  for shot in web-level-1 web-full-screen web-end-screen web-lock-lost web-1366x768 web-phone-level-1 web-phone-portrait; do
+  for shot in web-level-1 web-full-screen web-end-screen web-lock-lost web-1366x768 web-phone-level-1 web-phone-portrait web-editor; do
     cp "$shots/$shot.png" "$repo/docs/screenshots/" || status=1
   done
 fi

@@ -14,6 +14,8 @@ Canvas make_menu_background();
 void write_menu_pictures(const std::string& out_dir);
 // blocks.bmp, player.bmp, lifes.bmp and ann.bmp.
 void write_maze_pictures(const std::string& out_dir);
+// The maze editor's lettering, panel, buttons and marks (editor/editor_pictures.h).
+void write_editor_pictures(const std::string& out_dir);
 // presentation.tga, buttonsPresent.bmp and the slides of the opening and ending shows.
 void write_story_pictures(const std::string& out_dir);
 

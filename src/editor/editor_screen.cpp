@@ -1,0 +1,576 @@
+// The editor's screen: one frame loop that paints cells, runs the panel's buttons and keys, proves the maze
+// after every change and plays it in the game run.
+#include "editor/editor_screen.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "editor/host.h"
+#include "editor/level_files.h"
+#include "editor/maze_sources.h"
+#include "editor/play_maze.h"
+#include "shell/assets.h"
+#include "shell/frame_loop.h"
+#include "shell/platform.h"
+#include "shell/startup.h"
+
+namespace {
+
+// ---- layout: the maze at (0, 0), the panel to its right ----
+constexpr int maze_width = level_columns * cell_size;
+constexpr int panel_left = maze_width;
+constexpr int panel_margin = 10;
+constexpr int text_left = panel_left + panel_margin;
+constexpr int text_columns = (panel_width - 2 * panel_margin) / glyph_width;
+constexpr int line_pitch = 17;
+
+constexpr int file_line_top = 6;
+constexpr int tools_top = 28;
+constexpr int tool_pitch = 56;
+constexpr int tool_left = panel_left + 12;
+constexpr int tool_label_top = tools_top + cell_size + 2;
+constexpr int player_inset = 6;   // the player sprite on the start cell, as the game run draws it waiting
+
+constexpr int buttons_top = 92;
+constexpr int button_pitch_y = 26;
+constexpr int button_column_left[2] = {panel_left + 8, panel_left + 8 + panel_button_width + 6};
+constexpr int button_label_top = (panel_button_height - glyph_height) / 2;
+
+constexpr int report_top = 204;
+constexpr int difficulty_top = 350;
+constexpr int message_top = 384;
+constexpr int message_lines = 3;
+constexpr int prompt_top = 440;
+
+constexpr std::size_t typed_limit = 255;   // the longest name the prompt takes
+constexpr int first_seed = 1;
+constexpr int default_difficulty = 3;
+
+// ---- the editor's pictures ----
+SDL_Surface* lettering = nullptr;
+SDL_Surface* panel = nullptr;
+SDL_Surface* panel_buttons = nullptr;
+SDL_Surface* marks = nullptr;
+
+// ---- the state of the screen, from start_editor for the life of the process ----
+enum class Prompt { None, Open, SaveAs };
+
+struct Screen {
+  Editing editing;
+  LiveCheck check;
+  Maze checked;              // the maze `check` was made for
+  bool check_made = false;
+  bool kept_unsaved = false;   // what the host was last told
+  Tool tool = Tool::Wall;
+  std::string user_folder;
+  std::string file;          // full path of the level file
+  std::string message;
+  Ink message_ink = Ink::Plain;
+  Prompt prompt = Prompt::None;
+  std::string typed;
+  bool painting = false;
+  Tool painting_with = Tool::Wall;
+  int last_x = 0, last_y = 0;     // where the stroke painted last
+  int pointer_x = -1, pointer_y = -1;
+  int pressed = -1;               // the button pressed and not yet released
+  int difficulty = default_difficulty;
+  std::uint64_t seed = first_seed;
+};
+Screen state;
+
+void say(const std::string& text, Ink ink = Ink::Plain) {
+  state.message = text;
+  state.message_ink = ink;
+}
+
+std::string base_name(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string full_path(const std::string& name) {
+  if (!name.empty() && name[0] == '/') return name;
+  return state.user_folder + (state.user_folder.empty() || state.user_folder.back() == '/' ? "" : "/") + name;
+}
+
+// ---- the actions of the buttons and keys ----
+
+void undo() {
+  if (!undo_step(state.editing)) say("Nothing to undo", Ink::Dim);
+}
+
+void redo() {
+  if (!redo_step(state.editing)) say("Nothing to redo", Ink::Dim);
+}
+
+void save_to(const std::string& path) {
+  std::string error;
+  if (save_maze_file(path, state.editing.maze, error)) {
+    state.file = path;
+    state.editing.unsaved = false;
+    say("Saved " + base_name(path), Ink::Good);
+  } else {
+    say("Save failed, the maze is kept: " + error, Ink::Bad);
+  }
+}
+
+void open_from(const std::string& path) {
+  Maze maze;
+  std::string message;
+  if (!open_maze_file(path, maze, message)) {
+    say("Open failed: " + message, Ink::Bad);
+    return;
+  }
+  replace_maze(state.editing, maze);   // the maze before stays on undo
+  state.editing.unsaved = false;
+  state.file = path;
+  say("Opened " + base_name(path) + (message.empty() ? "" : ": " + message), Ink::Good);
+}
+
+void ask(Prompt prompt) {
+  state.prompt = prompt;
+  state.typed = base_name(state.file);
+}
+
+void open_file() { ask(Prompt::Open); }
+void save_file() { save_to(state.file); }
+void save_file_as() { ask(Prompt::SaveAs); }
+
+void new_file() {
+  replace_maze(state.editing, new_maze());
+  say("A new maze: undo brings the old one back", Ink::Dim);
+}
+
+void generate() {
+  Maze maze;
+  std::string message;
+  const std::uint64_t seed = state.seed++;
+  if (!generated_maze(state.difficulty, seed, maze, message)) {
+    say("Cannot generate: " + message, Ink::Bad);
+    return;
+  }
+  replace_maze(state.editing, maze);
+  say("Generated: difficulty " + std::to_string(state.difficulty) + ", seed " + std::to_string(seed), Ink::Good);
+}
+
+bool set_editor_mode() {
+  SDL_Surface* shown = platform_set_display_mode(editor_width, editor_height, editor_depth, false);
+  if (shown == nullptr) return false;
+  screen = shown;
+  return true;
+}
+
+void play() {
+  if (state.check.verdict != CheckVerdict::solvable) {
+    say(std::string("Cannot play: ") + verdict_words(state.check.verdict), Ink::Bad);
+    return;
+  }
+  SDL_Surface* game_display = platform_set_display_mode(window_width, window_height, window_depth, false);
+  if (game_display == nullptr) {
+    if (!set_editor_mode()) end_process();
+    say("Cannot play: no display for the game", Ink::Bad);
+    return;
+  }
+  screen = game_display;
+  std::string error;
+  const bool played = play_maze(state.editing.maze, error);
+  if (!set_editor_mode()) end_process();   // without a display there is no editor left to come back to
+  state.painting = false;
+  state.pressed = -1;
+  if (played) say("Played: back in the editor", Ink::Plain);
+  else say("Cannot play: " + error, Ink::Bad);
+}
+
+void share_link() {
+  std::string why;
+  const std::string link = maze_link(state.editing.maze, why);
+  if (link.empty()) {
+    say("No link: " + why, Ink::Bad);
+    return;
+  }
+  host_share_link(link);
+  say("Link: " + link, Ink::Plain);
+}
+
+void change_difficulty(int by) {
+  state.difficulty = std::min(9, std::max(1, state.difficulty + by));
+}
+
+struct Button {
+  const char* label;
+  void (*action)();
+};
+// Two columns, row by row; each button's key follows its label. The tools are keys 1 to 4, the
+// difficulty of Generate + and -, a level link L.
+constexpr int button_count = 8;
+const Button buttons[button_count] = {
+    {"Undo  U", undo},       {"Redo  R", redo},         {"Open  O", open_file}, {"Save  S", save_file},
+    {"Save as  A", save_file_as}, {"New  N", new_file}, {"Play  P", play},       {"Generate  G", generate},
+};
+constexpr const char* tool_labels[tool_count] = {"wall", "floor", "start", "goal"};
+
+int button_left(int i) { return button_column_left[i % 2]; }
+int button_top(int i) { return buttons_top + (i / 2) * button_pitch_y; }
+
+int button_at(int x, int y) {
+  for (int i = 0; i < button_count; ++i) {
+    if (inside_box(button_left(i), button_top(i), panel_button_width, panel_button_height, x, y)) return i;
+  }
+  return -1;
+}
+
+int tool_at(int x, int y) {
+  for (int i = 0; i < tool_count; ++i) {
+    if (inside_box(tool_left + i * tool_pitch, tools_top, cell_size, cell_size, x, y)) return i;
+  }
+  return -1;
+}
+
+bool in_maze(int x, int y) { return x >= 0 && y >= 0 && x < maze_width && y < editor_height; }
+
+// ---- painting ----
+
+void paint_at(int x, int y) {
+  if (in_maze(x, y)) paint_cell(state.editing, x / cell_size, y / cell_size, state.painting_with);
+}
+
+// Every cell on the way from where the stroke painted last to (x, y): a quick drag leaves no gaps.
+void paint_to(int x, int y) {
+  const int dx = x - state.last_x, dy = y - state.last_y;
+  const int steps = std::max(std::abs(dx), std::abs(dy)) / (cell_size / 4) + 1;
+  for (int i = 1; i <= steps; ++i) paint_at(state.last_x + dx * i / steps, state.last_y + dy * i / steps);
+  state.last_x = x;
+  state.last_y = y;
+}
+
+// ---- the prompt for a file name ----
+
+char typed_char(const SDL_keysym& key) {
+  const bool shift = (key.mod & KMOD_SHIFT) != 0;
+  if (key.sym >= SDLK_a && key.sym <= SDLK_z) {
+    const char c = static_cast<char>('a' + (key.sym - SDLK_a));
+    return shift ? static_cast<char>(c - 'a' + 'A') : c;
+  }
+  if (key.sym >= SDLK_0 && key.sym <= SDLK_9) return static_cast<char>('0' + (key.sym - SDLK_0));
+  switch (key.sym) {
+    case SDLK_PERIOD: return '.';
+    case SDLK_SLASH: return '/';
+    case SDLK_MINUS: return shift ? '_' : '-';
+    case SDLK_UNDERSCORE: return '_';
+    default: return 0;
+  }
+}
+
+void prompt_key(const SDL_keysym& key) {
+  switch (key.sym) {
+    case SDLK_ESCAPE:
+      state.prompt = Prompt::None;
+      return;
+    case SDLK_BACKSPACE:
+      if (!state.typed.empty()) state.typed.pop_back();
+      return;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: {
+      const Prompt prompt = state.prompt;
+      state.prompt = Prompt::None;
+      if (state.typed.empty()) return;
+      if (prompt == Prompt::Open) open_from(full_path(state.typed));
+      else save_to(full_path(state.typed));
+      return;
+    }
+    default: break;
+  }
+  const char c = typed_char(key);
+  if (c != 0 && state.typed.size() < typed_limit) state.typed += c;
+}
+
+void key(const SDL_keysym& key) {
+  if (state.prompt != Prompt::None) {
+    prompt_key(key);
+    return;
+  }
+  if (key.sym >= SDLK_1 && key.sym < SDLK_1 + tool_count) {
+    state.tool = static_cast<Tool>(key.sym - SDLK_1);
+    return;
+  }
+  switch (key.sym) {
+    case SDLK_u: undo(); break;
+    case SDLK_r: redo(); break;
+    case SDLK_o: open_file(); break;
+    case SDLK_s: save_file(); break;
+    case SDLK_a: save_file_as(); break;
+    case SDLK_n: new_file(); break;
+    case SDLK_p: play(); break;
+    case SDLK_g: generate(); break;
+    case SDLK_l: share_link(); break;
+    case SDLK_PLUS:
+    case SDLK_EQUALS:
+    case SDLK_KP_PLUS: change_difficulty(1); break;
+    case SDLK_MINUS:
+    case SDLK_KP_MINUS: change_difficulty(-1); break;
+    default: break;
+  }
+}
+
+// ---- the page's requests ----
+
+void host_request(const HostRequest& request) {
+  switch (request.kind) {
+    case HostRequest::Generate:
+      state.difficulty = std::min(9, std::max(1, request.difficulty));
+      state.seed = request.seed;
+      generate();
+      break;
+    case HostRequest::CopyLink: share_link(); break;
+    case HostRequest::Download:
+      host_download(base_name(state.file), maze_text(state.editing.maze));
+      state.editing.unsaved = false;
+      say("Downloaded " + base_name(state.file), Ink::Good);
+      break;
+    case HostRequest::OpenText: {
+      Maze maze;
+      std::string message;
+      if (maze_from_level_text(request.text, maze, message)) {
+        replace_maze(state.editing, maze);
+        say("Opened" + (message.empty() ? std::string() : ": " + message), Ink::Good);
+      } else {
+        say("Open failed: " + message, Ink::Bad);
+      }
+      break;
+    }
+    case HostRequest::None: break;
+  }
+}
+
+// ---- the live check: made again whenever the maze differs from the one it was made for ----
+
+bool same_maze(const Maze& a, const Maze& b) {
+  return a.cells == b.cells && a.start_column == b.start_column && a.start_row == b.start_row;
+}
+
+void check_if_changed() {
+  const bool changed = !state.check_made || !same_maze(state.checked, state.editing.maze);
+  if (changed) {
+    state.check = check_maze(state.editing.maze);
+    state.checked = state.editing.maze;
+    state.check_made = true;
+  }
+  if (changed || state.kept_unsaved != state.editing.unsaved) {
+    host_keep_maze(state.file, maze_text(state.editing.maze), state.editing.unsaved);
+    state.kept_unsaved = state.editing.unsaved;
+  }
+}
+
+// ---- drawing ----
+
+void draw_text(int x, int y, const std::string& text, Ink ink) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const int c = static_cast<unsigned char>(text[i]);
+    if (c < first_glyph || c > last_glyph) continue;
+    const SDL_Rect glyph{static_cast<Sint16>((c - first_glyph) * glyph_width), static_cast<Sint16>(static_cast<int>(ink) * glyph_height),
+                         glyph_width, glyph_height};
+    draw_image(x + static_cast<int>(i) * glyph_width, y, lettering, screen, &glyph);
+  }
+}
+
+// Text broken into lines of the panel's width at the spaces, at most `lines` of them.
+void draw_wrapped(int y, const std::string& text, Ink ink, int lines) {
+  std::size_t at = 0;
+  for (int line = 0; line < lines && at < text.size(); ++line) {
+    std::size_t end = std::min(text.size(), at + static_cast<std::size_t>(text_columns));
+    if (end < text.size()) {
+      const std::size_t space = text.rfind(' ', end);
+      if (space != std::string::npos && space > at) end = space;
+    }
+    draw_text(text_left, y + line * line_pitch, text.substr(at, end - at), ink);
+    at = end;
+    while (at < text.size() && text[at] == ' ') ++at;
+  }
+}
+
+const SDL_Rect& mark_frame(Mark mark) {
+  static const SDL_Rect frames[mark_count] = {
+      {0, 0, cell_size, cell_size}, {cell_size, 0, cell_size, cell_size}, {2 * cell_size, 0, cell_size, cell_size}};
+  return frames[static_cast<int>(mark)];
+}
+
+int block_of(CellKind kind) {
+  return kind == Wall ? 1 : kind == Goal ? 2 : 0;
+}
+
+void draw_cell(int x, int y, CellKind kind) {
+  draw_image(x, y, blocks, screen, &block_frames[block_of(kind)]);
+  if (kind == Start) draw_image(x + player_inset, y + player_inset, player, screen, nullptr);
+}
+
+void draw_maze() {
+  const Maze& maze = state.editing.maze;
+  for (int i = 0; i < level_cell_count; ++i) {
+    const int x = i % level_columns * cell_size, y = i / level_columns * cell_size;
+    draw_cell(x, y, maze.cells[i]);
+    if (state.check.unreached[i]) draw_image(x, y, marks, screen, &mark_frame(Mark::Unreached));
+  }
+  for (int cell : state.check.analysis.cell_way) {
+    if (maze.cells[cell] == Floor) {
+      draw_image(cell % level_columns * cell_size, cell / level_columns * cell_size, marks, screen, &mark_frame(Mark::Way));
+    }
+  }
+  if (in_maze(state.pointer_x, state.pointer_y)) {
+    draw_image(state.pointer_x / cell_size * cell_size, state.pointer_y / cell_size * cell_size, marks, screen,
+               &mark_frame(Mark::Chosen));
+  }
+}
+
+void draw_panel() {
+  draw_image(panel_left, 0, panel, screen, nullptr);
+  draw_text(text_left, file_line_top, base_name(state.file) + (state.editing.unsaved ? " *" : ""), Ink::Plain);
+  for (int i = 0; i < tool_count; ++i) {
+    const int x = tool_left + i * tool_pitch;
+    draw_cell(x, tools_top, tool_cell(static_cast<Tool>(i)));
+    if (static_cast<int>(state.tool) == i) draw_image(x, tools_top, marks, screen, &mark_frame(Mark::Chosen));
+    const std::string label = tool_labels[i];
+    draw_text(x + (cell_size - static_cast<int>(label.size()) * glyph_width) / 2, tool_label_top, label,
+              static_cast<int>(state.tool) == i ? Ink::Plain : Ink::Dim);
+  }
+  for (int i = 0; i < button_count; ++i) {
+    const SDL_Rect frame{0, static_cast<Sint16>(state.pressed == i ? panel_button_height : 0), panel_button_width,
+                         panel_button_height};
+    draw_image(button_left(i), button_top(i), panel_buttons, screen, &frame);
+    const std::string label = buttons[i].label;
+    draw_text(button_left(i) + (panel_button_width - static_cast<int>(label.size()) * glyph_width) / 2,
+              button_top(i) + button_label_top, label, Ink::Plain);
+  }
+  const std::vector<CheckLine> report = check_report(state.check);
+  for (std::size_t i = 0; i < report.size(); ++i) {
+    draw_text(text_left, report_top + static_cast<int>(i) * line_pitch, report[i].text, report[i].ink);
+  }
+  draw_text(text_left, difficulty_top, "Generating: difficulty " + std::to_string(state.difficulty), Ink::Dim);
+  draw_wrapped(message_top, state.message, state.message_ink, message_lines);
+  if (state.prompt != Prompt::None) {
+    draw_text(text_left, prompt_top, state.prompt == Prompt::Open ? "Open (Enter; Esc: cancel):" : "Save as (Enter; Esc: cancel):",
+              Ink::Dim);
+    const std::string shown = state.typed + "_";
+    const std::size_t from = shown.size() > static_cast<std::size_t>(text_columns) ? shown.size() - text_columns : 0;
+    draw_text(text_left, prompt_top + line_pitch, shown.substr(from), Ink::Plain);
+  }
+}
+
+// ---- one event ----
+
+void handle_event() {
+  switch (event.type) {
+    case SDL_MOUSEMOTION:
+      state.pointer_x = event.motion.x;
+      state.pointer_y = event.motion.y;
+      if (state.painting) {
+        for (std::size_t i = 0; i < merged_motion.count; ++i) paint_to(merged_motion.points[i].x, merged_motion.points[i].y);
+      }
+      break;
+    case SDL_MOUSEBUTTONDOWN: {
+      const int x = event.button.x, y = event.button.y;
+      state.pointer_x = x;
+      state.pointer_y = y;
+      if (in_maze(x, y) && state.prompt == Prompt::None) {
+        // The right button rubs out: it paints floor whatever the tool.
+        state.painting = true;
+        state.painting_with = event.button.button == SDL_BUTTON_RIGHT ? Tool::Floor : state.tool;
+        begin_stroke(state.editing);
+        state.last_x = x;
+        state.last_y = y;
+        paint_at(x, y);
+      } else if (tool_at(x, y) >= 0) {
+        state.tool = static_cast<Tool>(tool_at(x, y));
+      } else {
+        state.pressed = button_at(x, y);
+      }
+      break;
+    }
+    case SDL_MOUSEBUTTONUP: {
+      const int x = event.button.x, y = event.button.y;
+      if (state.painting) {
+        paint_to(x, y);
+        end_stroke(state.editing);
+        state.painting = false;
+      } else if (state.pressed >= 0 && state.pressed == button_at(x, y) && state.prompt == Prompt::None) {
+        state.pressed = -1;
+        buttons[button_at(x, y)].action();
+      }
+      state.pressed = -1;
+      break;
+    }
+    case SDL_KEYUP:
+      key(event.key.keysym);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+void load_editor_pictures() {
+  for (SDL_Surface** slot : {&lettering, &panel, &panel_buttons, &marks}) {
+    platform_free_picture(*slot);
+    *slot = nullptr;
+  }
+  lettering = load_image(lettering_file);
+  panel = load_image(panel_file);
+  panel_buttons = load_image(panel_buttons_file);
+  marks = load_image(marks_file);
+}
+
+bool open_editor_display() { return set_editor_mode(); }
+
+void start_editor(const std::string& user_folder, const std::string& file) {
+  state = Screen{};
+  state.user_folder = user_folder;
+  state.file = full_path(file.empty() ? default_level_name : file);
+  begin_editing(state.editing, new_maze());
+  std::string text, fragment, message;
+  bool unsaved = false;
+  Maze maze;
+  if (file.empty() && host_opened_link(fragment)) {
+    if (maze_of_link(fragment, maze, message)) {
+      begin_editing(state.editing, maze);
+      state.editing.unsaved = true;
+      say("Opened from the link" + (message.empty() ? "" : ": " + message), Ink::Good);
+    } else {
+      say("The link is no maze: " + message, Ink::Bad);
+    }
+  } else {
+    if (open_maze_file(state.file, maze, message)) {
+      begin_editing(state.editing, maze);
+      say("Opened " + base_name(state.file) + (message.empty() ? "" : ": " + message), Ink::Good);
+    } else if (!file.empty()) {
+      say("A new maze for " + base_name(state.file) + " (" + message + ")", Ink::Dim);
+    }
+    // What an earlier session kept goes over the file's maze, one undo away from it.
+    if (host_kept_maze(state.file, text, unsaved) && maze_from_level_text(text, maze, message) &&
+        !same_maze(maze, state.editing.maze)) {
+      replace_maze(state.editing, maze);
+      state.editing.unsaved = unsaved;
+      say("The maze kept from your last session (undo: the file's)", Ink::Dim);
+    }
+  }
+  state.kept_unsaved = state.editing.unsaved;
+  check_if_changed();   // a key of the first frame (Play) finds the maze proven
+}
+
+void run_editor() {
+  for (;;) {
+    HostRequest request;
+    if (host_take_request(request)) host_request(request);
+    if (take_event()) handle_event();   // a quit request ends the process in there
+    check_if_changed();
+    draw_maze();
+    draw_panel();
+    present_frame();
+  }
+}
+
+const Editing& editor_editing() { return state.editing; }
+const LiveCheck& editor_check() { return state.check; }
+Tool editor_tool() { return state.tool; }
+const std::string& editor_file() { return state.file; }
+const std::string& editor_message() { return state.message; }
