@@ -107,7 +107,7 @@ class ByteReader {
   // The byte at offset, or -1 when the file has none there (it ends, or reading fails).
   int at(std::uint64_t offset) {
     if (offset < start_ || offset >= start_ + filled_) {
-      const ssize_t got = pread(fd_, block_, sizeof block_, static_cast<off_t>(offset));
+      const long long got = read_at(fd_, block_, sizeof block_, offset);
       if (got <= 0) {
         return -1;
       }
@@ -239,7 +239,7 @@ bool header_fits(const char* path) {
     return false;
   }
   const bool fits = file_fits(fd, path, size);
-  close(fd);
+  close_regular(fd);
   return fits;
 }
 

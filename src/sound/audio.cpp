@@ -6,7 +6,6 @@
 #include <SDL_mixer.h>
 #include <mpg123.h>
 #include <syn123.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -58,7 +57,7 @@ std::vector<unsigned char> read_small_file(const char* file, std::size_t largest
     bytes.resize(static_cast<std::size_t>(size));
     bytes.resize(read_up_to(fd, bytes.data(), bytes.size()));
   }
-  close(fd);
+  close_regular(fd);
   return bytes;
 }
 
@@ -139,7 +138,7 @@ void close_theme(Theme* theme) {
   if (theme == nullptr) return;
   mpg123_delete(theme->decoder);
   syn123_del(theme->resampler);
-  close(theme->fd);
+  close_regular(theme->fd);
   delete theme;
 }
 
