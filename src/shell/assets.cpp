@@ -3,7 +3,6 @@
 
 #include <SDL_image.h>
 #include <strings.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstring>
