@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "common/data_folder.h"
 #include "common/regular_file.h"
 
 SDL_Surface* bcMenu = nullptr;
@@ -26,16 +27,16 @@ SDL_Rect block_frames[block_frame_count];
 SDL_Rect lives_frames[lives_frame_count];
 
 const ImageFile image_files[image_count] = {
-    {&bcMenu, "Data/bcMenu.bmp"},
-    {&buttonsMenu, "Data/buttonsMenu.bmp"},
-    {&title, "Data/title.tga"},
-    {&buttonsPresent, "Data/buttonsPresent.bmp"},
-    {&blocks, "Data/blocks.bmp"},
-    {&player, "Data/player.bmp"},
-    {&presentation, "Data/presentation.tga"},
-    {&lifes, "Data/lifes.bmp"},
-    {&ann, "Data/ann.bmp"},
-    {&sound, "Data/sound.bmp"},
+    {&bcMenu, DATA_FOLDER "bcMenu.bmp"},
+    {&buttonsMenu, DATA_FOLDER "buttonsMenu.bmp"},
+    {&title, DATA_FOLDER "title.tga"},
+    {&buttonsPresent, DATA_FOLDER "buttonsPresent.bmp"},
+    {&blocks, DATA_FOLDER "blocks.bmp"},
+    {&player, DATA_FOLDER "player.bmp"},
+    {&presentation, DATA_FOLDER "presentation.tga"},
+    {&lifes, DATA_FOLDER "lifes.bmp"},
+    {&ann, DATA_FOLDER "ann.bmp"},
+    {&sound, DATA_FOLDER "sound.bmp"},
 };
 
 namespace {
