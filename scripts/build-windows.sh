@@ -130,7 +130,9 @@ fetch_source() {
   done < <(sed -n '/^Checksums-Sha256:/,/^[^ ]/{/^ /p}' "$dsc")
   rm -rf "$dir"
   dpkg-source --no-check -x "$dsc" "$dir" >/dev/null
-  basename "$dsc" .dsc >>"$cache/sources.txt"
+  local version
+  version=$(sed -n 's/^Version: //p' "$dsc")
+  echo "- $package $version: Debian's source package (apt-get source $package=$version)" >>"$cache/sources.txt"
 }
 
 # --- the libraries
@@ -138,9 +140,10 @@ fetch_source() {
 prefix=$cache/prefix
 stamp=$cache/libraries.stamp
 
-# What the libraries are built from and with: this script, the compilers and the SDL_image archive.
+# What the libraries are built from and with: the functions that build them, the compilers and
+# the SDL_image archive. Changing anything else in this script keeps the built libraries.
 library_recipe() {
-  sha256sum "$here/scripts/build-windows.sh" | cut -d' ' -f1
+  declare -f write_source_entries fetch_source fix_sdl_link_flags build_libraries | sha256sum | cut -d' ' -f1
   $host-gcc-posix --version | head -n 1
   echo "$sdl_image_sha256"
 }
@@ -156,7 +159,8 @@ fix_sdl_link_flags() {
 
 build_libraries() {
   local work=$cache/work
-  rm -rf "$work" "$prefix" "$stamp" "$cache/sources.txt" "$cache/sources"
+  rm -rf "$work" "$prefix" "$stamp" "$cache/sources" "$cache/sources.txt"
+  echo "The sources of the DLLs beside the game, all built unmodified for x86_64-w64-mingw32:" >"$cache/sources.txt"
   mkdir -p "$work" "$prefix"
   local release
   # shellcheck source=/dev/null
@@ -174,7 +178,8 @@ build_libraries() {
   echo "$sdl_image_sha256  $archive" | sha256sum -c --quiet - || fail "$archive has the wrong checksum"
   mkdir -p "$work/sdl-image"
   tar -xJf "$archive" -C "$work/sdl-image" --strip-components=1
-  echo "SDL_image $sdl_image_commit ($sdl_image_archive, sha256 $sdl_image_sha256)" >>"$cache/sources.txt"
+  echo "- SDL_image 1.2: upstream's SDL-1.2 branch at commit $sdl_image_commit" \
+    "($sdl_image_archive, sha256 $sdl_image_sha256)" >>"$cache/sources.txt"
 
   local configure=(--host=$host --prefix="$prefix" --enable-shared --disable-static)
   export PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig PKG_CONFIG_PATH=
@@ -236,6 +241,74 @@ if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$(library_recipe)" ]; then
   say "the libraries are built (in $prefix)"
 else
   time_start=$SECONDS
-  build_libraries
+  (build_libraries)
   say "libraries built in $((SECONDS - time_start)) s"
 fi
+
+# --- the content: the generator is a host program, so a native build makes Data
+
+if [ -n "${ORVANDEL_DATA_DIR:-}" ]; then
+  data=$(cd "$ORVANDEL_DATA_DIR" && pwd)
+else
+  say "generating the content with a native build (build-windows/host)"
+  (env -u CC -u CXX -u PKG_CONFIG_LIBDIR cmake -S "$here" -B "$out/host" -DCMAKE_BUILD_TYPE=Release \
+    -DORVANDEL_TESTS=OFF -DORVANDEL_BENCH=OFF -DORVANDEL_FUZZ=OFF -DORVANDEL_CONTENT=ON \
+    >"$out/host.configure.log" 2>&1 &&
+    cmake --build "$out/host" -j"$jobs" --target orvandel_content orvandel-check-level orvandel_layout \
+      >"$out/host.build.log" 2>&1) ||
+    { tail -n 30 "$out/host.configure.log" "$out/host.build.log" >&2; fail "the native content build failed"; }
+  data=$out/host/Data
+fi
+[ -f "$data/theme.mp3" ] && [ -f "$data/level1.txt" ] || fail "$data holds no generated content"
+
+# --- the game
+
+say "cross-building the game"
+(cmake -S "$here" -B "$out/game" -DCMAKE_TOOLCHAIN_FILE="$here/cmake/toolchain-mingw-w64.cmake" \
+  -DORVANDEL_PLATFORM=windows -DORVANDEL_WINDOWS_PREFIX="$prefix" -DCMAKE_BUILD_TYPE=Release \
+  >"$out/game.configure.log" 2>&1 && cmake --build "$out/game" -j"$jobs" 2>&1 | tee "$out/game.build.log" |
+  grep -E 'warning|error|Error'; test "${PIPESTATUS[0]}" -eq 0) ||
+  { tail -n 30 "$out/game.configure.log" >&2; fail "the game did not build"; }
+
+# --- the folder that is zipped and installed: Orvandel/
+
+# The DLLs a program needs that Windows does not bring, found in the cross prefix and the
+# MinGW runtime, and the DLLs those need in turn.
+runtime_dirs=("$prefix/bin" "/usr/$host/lib" "$(dirname "$($host-gcc-posix -print-libgcc-file-name)")")
+needed_dlls() {
+  local queue=("$@") seen=" " f dll dir
+  while [ ${#queue[@]} -gt 0 ]; do
+    f=${queue[0]}
+    queue=("${queue[@]:1}")
+    while read -r dll; do
+      for dir in "${runtime_dirs[@]}"; do
+        if [ -f "$dir/$dll" ] && [[ "$seen" != *" $dll "* ]]; then
+          seen+="$dll "
+          echo "$dir/$dll"
+          queue+=("$dir/$dll")
+        fi
+      done
+    done < <($host-objdump -p "$f" | awk '/DLL Name:/ { print $3 }')
+  done
+}
+
+stage=$out/stage/Orvandel
+rm -rf "$out/stage"
+mkdir -p "$stage/Data" "$stage/licences"
+cp "$out/game/orvandel.exe" "$out/game/orvandel-check-level.exe" "$stage/"
+$host-strip "$stage"/*.exe
+mapfile -t dlls < <(needed_dlls "$stage/orvandel.exe" "$stage/orvandel-check-level.exe")
+cp "${dlls[@]}" "$stage/"
+find "$data" -maxdepth 1 -type f ! -name '.*' -exec cp {} "$stage/Data/" \;
+cp "$prefix/licences/"*.txt "$stage/licences/"
+cp "$here/LICENSE" "$stage/licences/Orvandel.txt"
+cp "$here/content/CREDITS.md" "$stage/licences/content-credits.txt"
+sed "s/@VERSION@/$(sed -n 's/^project(orvandel VERSION \([0-9.]*\).*/\1/p' "$here/CMakeLists.txt")/" \
+  "$here/packaging/windows/README.txt" >"$stage/README.txt"
+# Windows' own programs read CR LF text.
+for f in "$stage/README.txt" "$stage/licences/"*.txt; do sed -i 's/\r*$/\r/' "$f"; done
+
+zip_file=$out/orvandel-windows-x86_64.zip
+rm -f "$zip_file"
+(cd "$out/stage" && zip -q -r -X "$zip_file" Orvandel)
+say "wrote $zip_file"
