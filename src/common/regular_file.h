@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #ifdef _WIN32
 #include <io.h>
+#include <stdio.h>   // SEEK_SET
 #else
 #include <unistd.h>
 #endif
