@@ -1,6 +1,7 @@
 #!/bin/bash
 # The Windows build under Wine in a private Xvfb: the zip unpacked as a player unpacks it, the
-# desktop end-to-end run played against orvandel.exe, then the sound it writes checked.
+# desktop end-to-end run played against orvandel.exe, then level files with CR LF and Ctrl-Z
+# (text_levels.py) and the sound it writes (sound_check.py).
 #
 #   tests/windows/run_wine.sh [OUT_DIR [LAYOUT_JSON]]
 #
@@ -89,10 +90,12 @@ driver_pid=$!
 wait "$driver_pid" || status=1
 driver_pid=""
 
-if [ "${ORVANDEL_WINE_SOUND:-yes}" != no ]; then
-  "$python" -B "$here/sound_check.py" "$game" "$shots" &
+checks=("$here/text_levels.py")
+[ "${ORVANDEL_WINE_SOUND:-yes}" != no ] && checks+=("$here/sound_check.py")
+for check in "${checks[@]}"; do
+  "$python" -B "$check" "$game" "$shots" &
   driver_pid=$!
   wait "$driver_pid" || status=1
   driver_pid=""
-fi
+done
 exit "$status"
