@@ -236,7 +236,7 @@ install_toolchain
 mkdir -p "$cache" "$out"
 cache=$(cd "$cache" && pwd)
 # libtool runs winepath while it links; a prefix of our own keeps it out of ~/.wine.
-export WINEPREFIX=$cache/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEPREFIX=$cache/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$(library_recipe)" ]; then
   say "the libraries are built (in $prefix)"
 else
@@ -303,8 +303,8 @@ find "$data" -maxdepth 1 -type f ! -name '.*' -exec cp {} "$stage/Data/" \;
 cp "$prefix/licences/"*.txt "$stage/licences/"
 cp "$here/LICENSE" "$stage/licences/Orvandel.txt"
 cp "$here/content/CREDITS.md" "$stage/licences/content-credits.txt"
-sed "s/@VERSION@/$(sed -n 's/^project(orvandel VERSION \([0-9.]*\).*/\1/p' "$here/CMakeLists.txt")/" \
-  "$here/packaging/windows/README.txt" >"$stage/README.txt"
+version=$(sed -n 's/^project(orvandel VERSION \([0-9.]*\).*/\1/p' "$here/CMakeLists.txt")
+sed "s/@VERSION@/$version/" "$here/packaging/windows/README.txt" >"$stage/README.txt"
 # Windows' own programs read CR LF text.
 for f in "$stage/README.txt" "$stage/licences/"*.txt; do sed -i 's/\r*$/\r/' "$f"; done
 
@@ -312,3 +312,16 @@ zip_file=$out/orvandel-windows-x86_64.zip
 rm -f "$zip_file"
 (cd "$out/stage" && zip -q -r -X "$zip_file" Orvandel)
 say "wrote $zip_file"
+
+# --- the installer
+
+file_list=$out/stage/uninstall.nsh
+{
+  (cd "$stage" && find . -type f | sort) | sed 's|^\./||; s|/|\\|g; s|.*|Delete "$INSTDIR\\&"|'
+  (cd "$stage" && find . -mindepth 1 -type d | sort -r) | sed 's|^\./||; s|/|\\|g; s|.*|RMDir "$INSTDIR\\&"|'
+} >"$file_list"
+setup=$out/orvandel-setup.exe
+makensis -V2 -DVERSION="$version" -DSTAGE="$stage" -DFILE_LIST="$file_list" -DOUTFILE="$setup" \
+  "$here/packaging/windows/orvandel.nsi" >"$out/installer.log" 2>&1 ||
+  { cat "$out/installer.log" >&2; fail "makensis failed"; }
+say "wrote $setup"
