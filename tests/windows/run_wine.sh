@@ -1,7 +1,7 @@
 #!/bin/bash
 # The Windows build under Wine in a private Xvfb: the zip unpacked as a player unpacks it, the
 # desktop end-to-end run played against orvandel.exe, then level files with CR LF and Ctrl-Z
-# (text_levels.py) and the sound it writes (sound_check.py).
+# (text_levels.py), the sound it writes (sound_check.py) and the installer (installer_check.py).
 #
 #   tests/windows/run_wine.sh [OUT_DIR [LAYOUT_JSON]]
 #
@@ -24,6 +24,7 @@ fail() { echo "wine: $*" >&2; echo "wine: 0 passed, 1 failed"; exit 1; }
 out=$(cd "$out" && pwd)
 layout=${2:-$out/host/layout.json}
 zip_file=$out/orvandel-windows-x86_64.zip
+setup=$out/orvandel-setup.exe
 [ -f "$zip_file" ] || fail "no $zip_file (run scripts/build-windows.sh)"
 [ -f "$layout" ] || fail "no $layout (the screens' layout of a native build)"
 
@@ -36,12 +37,20 @@ cache=${ORVANDEL_WINDOWS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/orvandel-windows
 mkdir -p "$cache" || fail "cannot create $cache"
 export WINEPREFIX
 WINEPREFIX=$(cd "$cache" && pwd)/wine
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="   # no .NET or Gecko installer prompts
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"   # no .NET or Gecko prompts, no menu entries on the host
 unset DISPLAY
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "wine: making the prefix $WINEPREFIX"
   wineboot --init >"$cache/wineboot.log" 2>&1 && wineserver -w || fail "wineboot failed (log $cache/wineboot.log)"
 fi
+# Wine's prefixes call themselves Windows 7; the game and its installer are for Windows 10.
+if ! wine cmd /c ver 2>/dev/null | grep -q "Windows 10\."; then
+  wine winecfg -v win10 >/dev/null 2>&1 || fail "cannot make $WINEPREFIX a Windows 10"
+fi
+# A Wine session started without a display keeps none: this one ends before Xvfb is there,
+# and with it whatever an interrupted run left running in the prefix.
+wineserver -k 2>/dev/null
+wineserver -w
 
 shots=${ORVANDEL_E2E_SHOTS:-$out/wine-shots}
 mkdir -p "$shots" || fail "cannot create $shots"
@@ -98,4 +107,13 @@ for check in "${checks[@]}"; do
   wait "$driver_pid" || status=1
   driver_pid=""
 done
+if [ -f "$setup" ]; then
+  "$python" -B "$here/installer_check.py" "$setup" "$game" "$shots" &
+  driver_pid=$!
+  wait "$driver_pid" || status=1
+  driver_pid=""
+else
+  echo "wine: FAIL - no $setup to install"
+  status=1
+fi
 exit "$status"
