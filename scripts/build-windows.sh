@@ -122,8 +122,8 @@ fetch_source() {
   local dsc
   dsc=$(find "$downloads" -maxdepth 1 -name "${package}_*.dsc" | sort | tail -n 1)
   [ -n "$dsc" ] || { cat "$downloads/$package.log" >&2; fail "no source package $package"; }
-  local sum size name
-  while read -r sum size name; do
+  local sum name
+  while read -r sum _ name; do
     case "$name" in *.asc) continue ;; esac
     [ -f "$downloads/$name" ] || { cat "$downloads/$package.log" >&2; fail "$name of $package did not download"; }
     echo "$sum  $downloads/$name" | sha256sum -c --quiet - || fail "$name of $package has the wrong checksum"
@@ -151,8 +151,10 @@ library_recipe() {
 # Debian cuts sdl-config --libs and sdl.pc to -lSDL; a Windows program needs SDLmain and the
 # GUI subsystem too.
 fix_sdl_link_flags() {
+  # shellcheck disable=SC2016  # ${libdir} and ${exec_prefix} are the files' own variables
   local libs='-L${libdir} -lmingw32 -lSDLmain -lSDL -mwindows'
   sed -i "s|^Libs: .*|Libs: $libs|" "$prefix/lib/pkgconfig/sdl.pc"
+  # shellcheck disable=SC2016
   sed -i 's|^\([[:space:]]*\)echo -L${exec_prefix}/lib .*|\1echo -L${exec_prefix}/lib -lmingw32 -lSDLmain -lSDL -mwindows|' "$prefix/bin/sdl-config"
   grep -q -- '-lSDLmain' "$prefix/bin/sdl-config" || fail "could not set SDLmain in sdl-config"
 }
@@ -181,7 +183,7 @@ build_libraries() {
   echo "- SDL_image 1.2: upstream's SDL-1.2 branch at commit $sdl_image_commit" \
     "($sdl_image_archive, sha256 $sdl_image_sha256)" >>"$cache/sources.txt"
 
-  local configure=(--host=$host --prefix="$prefix" --enable-shared --disable-static)
+  local configure=(--host="$host" --prefix="$prefix" --enable-shared --disable-static)
   export PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig PKG_CONFIG_PATH=
   export PATH=$prefix/bin:$PATH
   export CC=$host-gcc-posix CXX=$host-g++-posix
@@ -259,7 +261,9 @@ else
     { tail -n 30 "$out/host.configure.log" "$out/host.build.log" >&2; fail "the native content build failed"; }
   data=$out/host/Data
 fi
-[ -f "$data/theme.mp3" ] && [ -f "$data/level1.txt" ] || fail "$data holds no generated content"
+if [ ! -f "$data/theme.mp3" ] || [ ! -f "$data/level1.txt" ]; then
+  fail "$data holds no generated content"
+fi
 
 # --- the game
 
@@ -316,6 +320,7 @@ say "wrote $zip_file"
 # --- the installer
 
 file_list=$out/stage/uninstall.nsh
+# shellcheck disable=SC2016  # $INSTDIR is the installer's own variable
 {
   (cd "$stage" && find . -type f | sort) | sed 's|^\./||; s|/|\\|g; s|.*|Delete "$INSTDIR\\&"|'
   (cd "$stage" && find . -mindepth 1 -type d | sort -r) | sed 's|^\./||; s|/|\\|g; s|.*|RMDir "$INSTDIR\\&"|'

@@ -21,7 +21,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, os.pardir, "e2e"))
 
 import e2e  # noqa: E402
-from e2e import Failure, Game, Run  # noqa: E402
+from e2e import Failure, Run  # noqa: E402
 
 UNINSTALL_KEYS = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall"
 APP_KEY = UNINSTALL_KEYS + r"\Orvandel"

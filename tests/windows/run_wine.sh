@@ -41,7 +41,7 @@ export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"  
 unset DISPLAY
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "wine: making the prefix $WINEPREFIX"
-  wineboot --init >"$cache/wineboot.log" 2>&1 && wineserver -w || fail "wineboot failed (log $cache/wineboot.log)"
+  { wineboot --init >"$cache/wineboot.log" 2>&1 && wineserver -w; } || fail "wineboot failed (log $cache/wineboot.log)"
 fi
 # Wine's prefixes call themselves Windows 7; the game and its installer are for Windows 10.
 if ! wine cmd /c ver 2>/dev/null | grep -q "Windows 10\."; then

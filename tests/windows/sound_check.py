@@ -21,7 +21,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, os.pardir, "e2e"))
 
 import e2e  # noqa: E402
-from e2e import Failure, Game, Run  # noqa: E402
+from e2e import Failure, Run  # noqa: E402
 
 RATE = 44100                  # the game's mixer: 44100 Hz, stereo, signed 16-bit
 FRAME_BYTES = 4
