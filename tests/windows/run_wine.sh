@@ -69,6 +69,7 @@ cat >"$game/orvandel-check-level" <<'WRAP'
 exec wine "$(dirname "$0")/orvandel-check-level.exe" "$@"
 WRAP
 chmod +x "$game/orvandel-check-level"
+unpacked=$(cd "$game" && find . | sort)
 
 # shellcheck source=scripts/xvfb.sh
 . "$repo/scripts/xvfb.sh"
@@ -115,5 +116,13 @@ if [ -f "$setup" ]; then
 else
   echo "wine: FAIL - no $setup to install"
   status=1
+fi
+# The game writes nothing: not even the stdout.txt and stderr.txt of SDL's Windows start-up.
+written=$(comm -13 <(echo "$unpacked") <(cd "$game" && find . | sort))
+if [ -n "$written" ]; then
+  echo "wine: FAIL - files appeared in the game's folder: ${written//$'\n'/ }"
+  status=1
+else
+  echo "wine: ok - after every run the game's folder holds only what the zip put there"
 fi
 exit "$status"
