@@ -258,7 +258,8 @@ else
     >"$out/host.configure.log" 2>&1 &&
     cmake --build "$out/host" -j"$jobs" --target orvandel_content orvandel-check-level orvandel_layout \
       >"$out/host.build.log" 2>&1) ||
-    { tail -n 30 "$out/host.configure.log" "$out/host.build.log" >&2; fail "the native content build failed"; }
+    { tail -n 30 "$out/host.configure.log" "$out/host.build.log" >&2
+      fail "the native content build failed (it needs what .ci/packages.txt lists: bash scripts/setup.sh)"; }
   data=$out/host/Data
 fi
 if [ ! -f "$data/theme.mp3" ] || [ ! -f "$data/level1.txt" ]; then
