@@ -239,6 +239,7 @@ mkdir -p "$cache" "$out"
 cache=$(cd "$cache" && pwd)
 # libtool runs winepath while it links; a prefix of our own keeps it out of ~/.wine.
 export WINEPREFIX=$cache/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+export XDG_DATA_HOME=$cache/wine-home/data XDG_CONFIG_HOME=$cache/wine-home/config
 if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$(library_recipe)" ]; then
   say "the libraries are built (in $prefix)"
 else

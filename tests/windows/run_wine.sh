@@ -38,6 +38,8 @@ mkdir -p "$cache" || fail "cannot create $cache"
 export WINEPREFIX
 WINEPREFIX=$(cd "$cache" && pwd)/wine
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"   # no .NET or Gecko prompts, no menu entries on the host
+# Wine's desktop integration writes into the user's menus and file types: here into the cache.
+export XDG_DATA_HOME=$cache/wine-home/data XDG_CONFIG_HOME=$cache/wine-home/config
 unset DISPLAY
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "wine: making the prefix $WINEPREFIX"
