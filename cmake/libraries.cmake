@@ -14,18 +14,20 @@
 # effects). A program links one backend of each, chosen by ORVANDEL_PLATFORM, after the
 # libraries that call them:
 #
-#   platform   desktop:  orvandel_platform_desktop  shell/platform_desktop.cpp (with shell/sdl_pictures.cpp)
+#   platform   desktop and windows:
+#                        orvandel_platform_desktop  shell/platform_desktop.cpp (with shell/sdl_pictures.cpp)
 #              web:      orvandel_platform_web      shell/platform_web.cpp
 #              tests:    orvandel_platform_scripted tests/harness/platform_scripted.cpp (tests/CMakeLists.txt)
 #              bench:    bench/platform_bench.cpp (bench/CMakeLists.txt)
-#   sound      desktop:  orvandel_sound_desktop     sound/audio_desktop.cpp over orvandel_mixer
+#   sound      desktop and windows:
+#                        orvandel_sound_desktop     sound/audio_desktop.cpp over orvandel_mixer
 #              web:      orvandel_sound_web         sound/audio_web.cpp
 #              tests:    orvandel_sound_recording   sound/audio_recording.cpp over orvandel_mixer
 #
 # ORVANDEL_GAME_LIBRARIES, ORVANDEL_PLATFORM_BACKEND and ORVANDEL_SOUND_BACKEND name what the
 # game links: the three libraries above and the platform's two backends.
 
-set(ORVANDEL_PLATFORMS desktop web)
+set(ORVANDEL_PLATFORMS desktop web windows)
 if(EMSCRIPTEN)
   set(platform_default web)
 else()
@@ -86,12 +88,15 @@ orvandel_library(orvandel_screens
   SOURCES screens/main_menu.cpp screens/mode_menu.cpp screens/slide_show.cpp
   LINKS orvandel_maze orvandel_shell)
 set(ORVANDEL_GAME_LIBRARIES orvandel_screens orvandel_maze orvandel_shell)
-orvandel_library(orvandel_editor
-  SOURCES editor/editing.cpp editor/level_files.cpp editor/live_check.cpp editor/maze_sources.cpp
-          editor/play_maze.cpp editor/editor_screen.cpp
-  LINKS orvandel_maze orvandel_shell)
-# The editor's host: the page around editor.html, or nothing (the desktop and the tests).
-orvandel_library(orvandel_editor_host_desktop SOURCES editor/host_desktop.cpp)
+# The maze editor, on the desktop and in the browser (its play and its files are POSIX's).
+if(NOT ORVANDEL_PLATFORM STREQUAL "windows")
+  orvandel_library(orvandel_editor
+    SOURCES editor/editing.cpp editor/level_files.cpp editor/live_check.cpp editor/maze_sources.cpp
+            editor/play_maze.cpp editor/editor_screen.cpp
+    LINKS orvandel_maze orvandel_shell)
+  # The editor's host: the page around editor.html, or nothing (the desktop and the tests).
+  orvandel_library(orvandel_editor_host_desktop SOURCES editor/host_desktop.cpp)
+endif()
 
 if(ORVANDEL_PLATFORM STREQUAL "web")
   orvandel_library(orvandel_platform_web SOURCES shell/platform_web.cpp LINKS orvandel_sdl orvandel_sdl_image)

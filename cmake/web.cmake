@@ -76,7 +76,7 @@ set_target_properties(orvandel-editor PROPERTIES OUTPUT_NAME editor)
 
 # The pages: our own, not emscripten's generated one. The editor's page and its script stand
 # beside the game's, and are precompressed with the rest of the site.
-foreach(page editor.html editor_page.js)
+foreach(page editor.html editor.css editor_page.js)
   configure_file(src/editor/web/${page} ${ORVANDEL_SITE_DIR}/${page} COPYONLY)
 endforeach()
 if(ORVANDEL_DATA_DIR)

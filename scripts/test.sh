@@ -74,6 +74,13 @@ step "unit and screen tests" unit_tests "$b-test"
 step "build with sanitizers" build "$b-asan" -DCMAKE_BUILD_TYPE=Debug -DORVANDEL_SANITIZE=ON -DORVANDEL_BENCH=OFF
 step "tests under ASan and UBSan" unit_tests "$b-asan"
 step "end-to-end in a real window" suite "$here/tests/e2e/run_e2e.sh" "$here/$b-test"
+# The Windows build, cross-built from the Data of the build above and played under Wine
+# (ORVANDEL_WINDOWS=no leaves both steps out; the build script's head lists its settings).
+if [ "${ORVANDEL_WINDOWS:-yes}" != no ]; then
+  step "Windows build: zip and installer" env ORVANDEL_JOBS="$jobs" ORVANDEL_WINDOWS_OUT="$here/$b-windows" \
+    ORVANDEL_DATA_DIR="$here/$b-test/Data" "$here/scripts/build-windows.sh"
+  step "Windows build under Wine" suite "$here/tests/windows/run_wine.sh" "$here/$b-windows" "$here/$b-test/layout.json"
+fi
 web_build() {   # the page, as the README builds it: emscripten's cmake wrapper
   command -v emcmake >/dev/null || { echo "emcmake not found: install emscripten (see .ci/packages.txt)"; return 1; }
   emcmake cmake -S "$here" -B "$here/$b-web" >"$here/$b-web.configure.log" 2>&1 || { cat "$here/$b-web.configure.log"; return 1; }

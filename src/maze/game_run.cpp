@@ -3,6 +3,7 @@
 
 #include <cstddef>
 
+#include "common/data_folder.h"
 #include "common/numbered_name.h"
 #include "maze/level.h"
 #include "maze/level_picture.h"
@@ -17,7 +18,7 @@ namespace {
 
 constexpr int cell_centre = cell_size / 2;
 
-constexpr char level_prefix[] = "Data/level";
+constexpr char level_prefix[] = DATA_FOLDER "level";
 constexpr char level_suffix[] = ".txt";
 // The prefix, the digits and the suffix; each sizeof counts one terminating NUL, and one is kept.
 constexpr std::size_t level_name_size = sizeof level_prefix + level_digits + sizeof level_suffix - 1;

@@ -1,8 +1,6 @@
 // Reads level files into the grid by the reading rule and finds the start cell.
 #include "maze/level.h"
 
-#include <unistd.h>
-
 #include <cstddef>
 
 #include "common/regular_file.h"
@@ -100,7 +98,7 @@ bool read_level(const char* file_name) {
   }
   char bytes[read_limit];
   const std::size_t got = read_up_to(fd, bytes, read_limit);
-  close(fd);
+  close_regular(fd);
 
   TextReader in{bytes, text_length(bytes, got), 0, '\0'};
   read_cells(in);

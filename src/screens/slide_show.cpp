@@ -3,6 +3,7 @@
 
 #include <cstddef>
 
+#include "common/data_folder.h"
 #include "common/numbered_name.h"
 #include "maze/game_run.h"
 #include "shell/assets.h"
@@ -63,13 +64,13 @@ bool show_slides(const char* prefix) {
 }  // namespace
 
 bool run_intro_slides() {
-  if (show_slides("Data/hardcore")) {
+  if (show_slides(DATA_FOLDER "hardcore")) {
     run_game(run_end_slides);
   }
   return true;
 }
 
 bool run_end_slides() {
-  show_slides("Data/end");
+  show_slides(DATA_FOLDER "end");
   return true;
 }

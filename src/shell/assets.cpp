@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "common/data_folder.h"
 #include "shell/image_check.h"
 #include "shell/platform.h"
 

@@ -2,7 +2,6 @@
 #include "shell/image_check.h"
 
 #include <strings.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <vector>
@@ -184,7 +183,7 @@ bool read_checked_image(const char* path, std::vector<unsigned char>& bytes) {
     const std::size_t rest = bytes.size() - got;
     fits = read_up_to(fd, bytes.data() + got, rest) == rest;   // cut short meanwhile: refused
   }
-  close(fd);
+  close_regular(fd);
   if (fits && walk.needed) {
     fits = run_length_pixels_fit(bytes.data(), walk.offset, size, walk.pixels, walk.pixel_bytes);
   }

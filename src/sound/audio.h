@@ -5,15 +5,17 @@
 // a listener, sound/audio_recording.h).
 #pragma once
 
+#include "common/data_folder.h"
+
 // True once a sound device is open. Set by create_sound_engine at the end of start-up and kept
 // for the life of the process. While false every sound call does nothing.
 extern bool sound_engine;
 
-constexpr const char* theme_file = "Data/theme.mp3";
-constexpr const char* click_file = "Data/click.wav";
-constexpr const char* next_stage_file = "Data/nextStage.wav";
-constexpr const char* crash_file = "Data/crash.wav";
-constexpr const char* win_file = "Data/win.wav";
+constexpr const char* theme_file = DATA_FOLDER "theme.mp3";
+constexpr const char* click_file = DATA_FOLDER "click.wav";
+constexpr const char* next_stage_file = DATA_FOLDER "nextStage.wav";
+constexpr const char* crash_file = DATA_FOLDER "crash.wav";
+constexpr const char* win_file = DATA_FOLDER "win.wav";
 
 // Opens the sound device. Needs SDL to be up. Never fails the game: without a device the
 // game is silent.

@@ -5,7 +5,6 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <mpg123.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -60,7 +59,7 @@ std::vector<unsigned char> read_small_file(const char* file, std::size_t largest
     bytes.resize(static_cast<std::size_t>(size));
     bytes.resize(read_up_to(fd, bytes.data(), bytes.size()));
   }
-  close(fd);
+  close_regular(fd);
   return bytes;
 }
 

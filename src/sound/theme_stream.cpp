@@ -4,7 +4,6 @@
 #include <mpg123.h>
 #include <syn123.h>
 #include <sys/types.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -69,8 +68,7 @@ bool spend(ThemeStream& s, long work) {
 // Loads the block at the reader's position; false at the end of the file or on an error.
 bool load_block(ThemeStream& s) {
   if (s.position >= s.size || !spend(s, block_load_work)) return false;
-  const off_t at = static_cast<off_t>(s.position);
-  if (at < 0 || lseek(s.fd, at, SEEK_SET) != at) return false;
+  if (!seek_regular(s.fd, s.position)) return false;
   const std::size_t n = read_up_to(s.fd, s.block.data(), s.block.size());
   if (n == 0) return false;
   s.block_at = s.position;
@@ -256,6 +254,6 @@ void close_theme_stream(ThemeStream* s) {
   if (s == nullptr) return;
   mpg123_delete(s->decoder);
   syn123_del(s->resampler);
-  close(s->fd);
+  close_regular(s->fd);
   delete s;
 }

@@ -6,8 +6,10 @@ step and the pixel it expected. Expected frames come from the build's own Data f
 """
 
 import os
+import glob
 import random
 import re
+import shlex
 import shutil
 import signal
 import statistics
@@ -36,6 +38,15 @@ FRAME_MS = 12.5          # a frame: the 10 ms sleep and the work, with room for 
 MOUSE_RATE_ROUNDS = 3    # rounds of each mouse rate, whose median must keep within the limit
 FRAME_MS_SDL2 = 16.0     # the same on the compatibility layer, whose present costs ~4 ms under Xvfb
 LOOK_MS = 5.0            # what looking costs: the X round trips of injecting and of reading pixels
+
+# How the game is started in its folder, and the files of the build folder a copy of it needs
+# (patterns): the native binary by default; tests/windows/run_wine.sh names the Windows build
+# run under Wine ("wine orvandel.exe", "orvandel.exe *.dll").
+GAME_COMMAND = shlex.split(os.environ.get("ORVANDEL_E2E_GAME", "./orvandel"))
+GAME_FILES = shlex.split(os.environ.get("ORVANDEL_E2E_GAME_FILES", "orvandel"))
+# Whether full screen may scale the picture: "no" where it always stands unscaled in the middle
+# of the screen, as under Wine, which cannot switch the X server's mode.
+FULL_SCREEN_SCALES = os.environ.get("ORVANDEL_E2E_FULL_SCREEN_SCALES", "yes") == "yes"
 
 # Centres of the boxes the player clicks.
 TITLE_PLAY = L.button_centre(L.play_button_left, L.play_button_top)
@@ -70,7 +81,7 @@ class Game:
         self.log_path = os.path.join(run.shots, "game-%d.log" % run.next_game())
         self.log = open(self.log_path, "wb")
         env = dict(os.environ, SDL_AUDIODRIVER=audio)
-        self.proc = subprocess.Popen(["./orvandel"], cwd=folder or run.build, env=env,
+        self.proc = subprocess.Popen(GAME_COMMAND, cwd=folder or run.build, env=env,
                                      stdin=subprocess.DEVNULL, stdout=self.log, stderr=self.log)
         run.games.append(self)
         self.window = wait_for(lambda: self.alive() and self.x.find_window(), START_TIMEOUT)
@@ -108,7 +119,7 @@ class Game:
             if fs is None:
                 raise Failure("no full-screen window is mapped")
             fx, fy, fw, fh = self.x.geometry(fs)
-            if not self.x.is_override_redirect(fs):
+            if FULL_SCREEN_SCALES and not self.x.is_override_redirect(fs):
                 self.scale = min(fw / images.WIDTH, fh / images.HEIGHT)
             shown_w, shown_h = round(images.WIDTH * self.scale), round(images.HEIGHT * self.scale)
             self.origin = (fx + (fw - shown_w) // 2, fy + (fh - shown_h) // 2)
@@ -581,7 +592,9 @@ class Run:
         folder = tempfile.mkdtemp(prefix="e2e-bad-content-")
         data = os.path.join(folder, "Data")
         shutil.copytree(os.path.join(self.build, "Data"), data)
-        os.symlink(os.path.join(self.build, "orvandel"), os.path.join(folder, "orvandel"))
+        for pattern in GAME_FILES:
+            for path in glob.glob(os.path.join(self.build, pattern)):
+                os.symlink(path, os.path.join(folder, os.path.basename(path)))
         rng = random.Random(65)
         shutil.copyfile(DEPTH_257_BMP, os.path.join(data, "bcMenu.bmp"))
         with open(os.path.join(data, "title.tga"), "wb") as fh:

@@ -1,0 +1,130 @@
+#!/bin/bash
+# The Windows build under Wine in a private Xvfb: the zip unpacked as a player unpacks it, the
+# desktop end-to-end run played against orvandel.exe, then level files with CR LF and Ctrl-Z
+# (text_levels.py), the sound it writes (sound_check.py) and the installer (installer_check.py).
+#
+#   tests/windows/run_wine.sh [OUT_DIR [LAYOUT_JSON]]
+#
+# OUT_DIR is what scripts/build-windows.sh writes (default build-windows): the zip, and
+# host/layout.json from its native build unless LAYOUT_JSON names another build's. The Wine
+# prefix lives in the build script's cache (ORVANDEL_WINDOWS_CACHE) and is made on the first
+# run. Screenshots and logs go to OUT_DIR/wine-shots. ORVANDEL_E2E_ONLY picks scenarios of
+# e2e.py as for run_e2e.sh; ORVANDEL_WINE_SOUND=no skips the sound check.
+#
+# What Wine gives, and the run expects: a 640x480 window as on Linux; full screen cannot
+# switch Xvfb's mode, so the picture stands unscaled in the middle of the screen; no sound
+# device, so sound is heard through SDL's disk writer.
+set -u
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+repo=$(cd "$here/../.." && pwd)
+out=${1:-$repo/build-windows}
+fail() { echo "wine: $*" >&2; echo "wine: 0 passed, 1 failed"; exit 1; }
+[ -d "$out" ] || fail "no output folder $out (run scripts/build-windows.sh)"
+out=$(cd "$out" && pwd)
+layout=${2:-$out/host/layout.json}
+zip_file=$out/orvandel-windows-x86_64.zip
+setup=$out/orvandel-setup.exe
+[ -f "$zip_file" ] || fail "no $zip_file (run scripts/build-windows.sh)"
+[ -f "$layout" ] || fail "no $layout (the screens' layout of a native build)"
+
+python=/usr/bin/python3   # Debian's python3-xlib is installed for the system interpreter
+for tool in wine wineboot wineserver unzip Xvfb xdotool xset xwd convert identify; do
+  command -v "$tool" >/dev/null || fail "missing $tool (scripts/build-windows.sh installs Wine; the rest is in .ci/packages.txt)"
+done
+
+cache=${ORVANDEL_WINDOWS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/orvandel-windows}
+mkdir -p "$cache" || fail "cannot create $cache"
+export WINEPREFIX
+WINEPREFIX=$(cd "$cache" && pwd)/wine
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"   # no .NET or Gecko prompts, no menu entries on the host
+# Wine's desktop integration writes into the user's menus and file types: here into the cache.
+export XDG_DATA_HOME=$cache/wine-home/data XDG_CONFIG_HOME=$cache/wine-home/config
+unset DISPLAY
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  echo "wine: making the prefix $WINEPREFIX"
+  { wineboot --init >"$cache/wineboot.log" 2>&1 && wineserver -w; } || fail "wineboot failed (log $cache/wineboot.log)"
+fi
+# Wine's prefixes call themselves Windows 7; the game and its installer are for Windows 10.
+if ! wine cmd /c ver 2>/dev/null | grep -q "Windows 10\."; then
+  wine winecfg -v win10 >/dev/null 2>&1 || fail "cannot make $WINEPREFIX a Windows 10"
+fi
+# A Wine session started without a display keeps none: this one ends before Xvfb is there,
+# and with it whatever an interrupted run left running in the prefix.
+wineserver -k 2>/dev/null
+wineserver -w
+
+shots=${ORVANDEL_E2E_SHOTS:-$out/wine-shots}
+mkdir -p "$shots" || fail "cannot create $shots"
+shots=$(cd "$shots" && pwd)
+rm -f "$shots"/FAILED-*.ppm "$shots"/game-*.log
+
+work=$(mktemp -d) || fail "no temporary folder"
+unzip -q "$zip_file" -d "$work" || fail "cannot unpack $zip_file"
+game=$work/Orvandel
+[ -f "$game/orvandel.exe" ] || fail "the zip holds no Orvandel/orvandel.exe"
+cp "$layout" "$game/layout.json"
+export ORVANDEL_LAYOUT=$game/layout.json
+# The end-to-end run asks the level checker for its ways through the levels: the Windows one.
+cat >"$game/orvandel-check-level" <<'WRAP'
+#!/bin/sh
+exec wine "$(dirname "$0")/orvandel-check-level.exe" "$@"
+WRAP
+chmod +x "$game/orvandel-check-level"
+unpacked=$(cd "$game" && find . | sort)
+
+# shellcheck source=scripts/xvfb.sh
+. "$repo/scripts/xvfb.sh"
+driver_pid=""
+# shellcheck disable=SC2317  # called by the trap
+stop_all() {
+  if [ -n "$driver_pid" ]; then
+    kill -TERM "$driver_pid" 2>/dev/null
+    wait "$driver_pid" 2>/dev/null
+  fi
+  wineserver -k 2>/dev/null
+  stop_xvfb
+  rm -rf "$work"
+}
+trap stop_all EXIT
+trap 'exit 130' INT TERM
+
+start_xvfb "$shots/xvfb.log" || fail "Xvfb did not start"
+xset r off || fail "xset r off failed on $DISPLAY"
+wineserver -p   # one server for every game of the run, not one started per game
+
+status=0
+export ORVANDEL_E2E_GAME="wine orvandel.exe" ORVANDEL_E2E_GAME_FILES="orvandel.exe *.dll orvandel-check-level*"
+export ORVANDEL_E2E_FULL_SCREEN_SCALES=no
+cd "$repo/tests/e2e" || exit 1
+"$python" -B "$repo/tests/e2e/e2e.py" "$game" "$shots" &
+driver_pid=$!
+wait "$driver_pid" || status=1
+driver_pid=""
+
+checks=("$here/text_levels.py")
+[ "${ORVANDEL_WINE_SOUND:-yes}" != no ] && checks+=("$here/sound_check.py")
+for check in "${checks[@]}"; do
+  "$python" -B "$check" "$game" "$shots" &
+  driver_pid=$!
+  wait "$driver_pid" || status=1
+  driver_pid=""
+done
+if [ -f "$setup" ]; then
+  "$python" -B "$here/installer_check.py" "$setup" "$game" "$shots" &
+  driver_pid=$!
+  wait "$driver_pid" || status=1
+  driver_pid=""
+else
+  echo "wine: FAIL - no $setup to install"
+  status=1
+fi
+# The game writes nothing: not even the stdout.txt and stderr.txt of SDL's Windows start-up.
+written=$(comm -13 <(echo "$unpacked") <(cd "$game" && find . | sort))
+if [ -n "$written" ]; then
+  echo "wine: FAIL - files appeared in the game's folder: ${written//$'\n'/ }"
+  status=1
+else
+  echo "wine: ok - after every run the game's folder holds only what the zip put there"
+fi
+exit "$status"
