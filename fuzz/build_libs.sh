@@ -39,9 +39,9 @@ if [ -z "${ORVANDEL_DEPS:-}" ] && [ ! -d "$deps" ] && common=$(git -C "$here" re
 fi
 jobs=${ORVANDEL_JOBS:-$(nproc)}
 
+# shellcheck source=scripts/source_packages.sh
+. "$here/scripts/source_packages.sh"
 debian_sources=(libsdl1.2 sdl-mixer1.2 mpg123)
-sdl_image_archive=SDL_image-1.2-2ffb2e3e1eba.tar.xz
-sdl_image_sha256=6473024ea1604feca82f73b31b9d3bf4a4e56fa4d83f8b14d74553d8f66590c0
 instrument="-fsanitize=fuzzer-no-link,address -fno-omit-frame-pointer"
 unused_days=30   # a kept build unused this long goes when another one is made
 
@@ -58,7 +58,7 @@ done
 release=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
 [ -n "$release" ] || fail "cannot tell the Debian release from /etc/os-release"
 clang_version=$(clang -dumpversion)
-recipe=$({ cat "$script"; echo "$release $clang_version"; } | sha256sum | cut -c1-12)
+recipe=$({ cat "$script" "$here/scripts/source_packages.sh"; echo "$release $clang_version"; } | sha256sum | cut -c1-12)
 build_name="$release-clang$clang_version-$recipe"
 dir="$cache/$build_name"
 prefix="$dir/prefix"
@@ -86,94 +86,19 @@ for old in "$cache"/*/; do
   fi
 done
 rm -rf "$dir"
-mkdir -p "$dir/apt/lists/partial" "$dir/apt/cache/archives/partial" "$dir/apt/sources.list.d" "$dir/src"
+mkdir -p "$dir/src"
 log="$dir/build.log"
 : >"$log"
 
 # --- the sources --------------------------------------------------------------------------
 
-# deb-src twins of this machine's enabled deb entries, in both of apt's formats, and of its
-# release's own entry once more for the fallback release (see fetch_source).
-fallback=${ORVANDEL_FUZZ_LIBS_FALLBACK:-bookworm}
-for f in /etc/apt/sources.list.d/*.sources; do
-  [ -f "$f" ] || continue
-  awk -v release="$release" -v fallback="$fallback" 'BEGIN { RS = ""; ORS = "\n\n" }
-       /(^|\n)Enabled:[[:space:]]*no/ { next }
-       /(^|\n)Types:[^\n]*(^|[[:space:]])deb([[:space:]]|$)/ {
-         sub(/Types:[^\n]*/, "Types: deb-src"); print
-         if (release != fallback && match($0, /(^|\n)Suites:[^\n]*/)) {
-           suites = " " substr($0, RSTART, RLENGTH) " "
-           if (suites ~ (" " release " ")) { sub(/Suites:[^\n]*/, "Suites: " fallback); print }
-         }
-       }' "$f" >"$dir/apt/sources.list.d/$(basename "$f")"
-done
-for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
-  [ -f "$f" ] || continue
-  sed -nE 's/^[[:space:]]*deb([[:space:]])/deb-src\1/p' "$f"
-done | awk -v release="$release" -v fallback="$fallback" '
-  { print }
-  release != fallback {   # deb-src [options] URI SUITE COMPONENT...
-    i = 2
-    if ($2 ~ /^\[/) { while (i <= NF && $i !~ /\]$/) i++; i++ }
-    if ($(i + 1) == release) { $(i + 1) = fallback; print }
-  }' >"$dir/apt/sources.list"
-apt_options=(-q -o "Dir::Etc::SourceList=$dir/apt/sources.list" -o "Dir::Etc::SourceParts=$dir/apt/sources.list.d"
-  -o "Dir::State::Lists=$dir/apt/lists" -o "Dir::Cache=$dir/apt/cache" -o "Debug::NoLocking=1")
-# As root apt would hand the downloads to its _apt user, who may not write into the cache.
-[ "$(id -u)" -ne 0 ] || apt_options+=(-o "APT::Sandbox::User=root")
 say "fetching the source indexes"
-# A source list that fails (a third-party one without sources) only warns; what is missing
-# shows when apt-get source cannot find a package.
-apt-get "${apt_options[@]}" update >>"$log" 2>&1 || say "apt-get update reported errors (see $log)"
-
-# Downloads and unpacks one source package into src/NAME; fails when a file it needs is
-# missing or does not match its .dsc. apt checks each file against the signed source index;
-# the check here is for what it could not fetch: mpg123's .dsc lists an upstream signature
-# (.asc) that the mirror does not serve, which fails apt-get after the rest came.
-fetch_one() {   # fetch_one NAME APT-NAME
-  local name=$1 want=$2 dl="$dir/src/download"
-  rm -rf "$dl" && mkdir -p "$dl"
-  (cd "$dl" && apt-get "${apt_options[@]}" source --download-only "$want") >>"$log" 2>&1 ||
-    echo "(apt-get source $want failed; checking what came)" >>"$log"
-  local dsc
-  dsc=$(find "$dl" -maxdepth 1 -name "${name}_*.dsc" | head -n 1)
-  [ -n "$dsc" ] || return 1
-  local sum file
-  while read -r sum _ file; do
-    if [ ! -f "$dl/$file" ]; then
-      case "$file" in *.asc) continue ;; esac
-      echo "$file is missing" >>"$log"
-      return 1
-    fi
-    echo "$sum  $dl/$file" | sha256sum -c --quiet - >>"$log" 2>&1 || return 1
-  done < <(awk '/^Checksums-Sha256:/ { f = 1; next } /^[^ ]/ { f = 0 } f && NF == 3' "$dsc")
-  # Checked above; --no-check lets the unpacking go on without the missing upstream signature.
-  (cd "$dl" && dpkg-source --no-check -x "$dsc" "$dir/src/$name") >>"$log" 2>&1 || return 1
-  versions+=("$(basename "$dsc" .dsc)")
-  rm -rf "$dl"
-}
-
-# This release's source of NAME, or the fallback release's when this one has none or the
-# mirror does not serve all of it. Classic SDL 1.2 (libsdl1.2) left Debian after 12 (Debian 13
-# has sdl12-compat over SDL 2, whose sources the mirror does not serve), and Debian 13's
-# sdl-mixer1.2 is served only in part.
-fetch_source() {   # fetch_source NAME
-  say "fetching $1"
-  fetch_one "$1" "$1" && return 0
-  [ "$release" != "$fallback" ] && say "$1: none of $release's, taking $fallback's" && fetch_one "$1" "$1/$fallback" && return 0
-  fail "no complete source package $1 came (see $log)"
-}
-versions=()
+source_packages_init "$dir/apt" "$log" "${ORVANDEL_FUZZ_LIBS_FALLBACK:-bookworm}" || fail "no source lists (see $log)"
 for name in "${debian_sources[@]}"; do
-  fetch_source "$name"
+  say "fetching $name"
+  source_package_fetch "$name" "$dir/src/$name" || fail "no complete source package $name came (see $log)"
 done
-
-archive="$deps/$sdl_image_archive"
-[ -f "$archive" ] || fail "$archive is missing: set ORVANDEL_DEPS to the folder that holds it"
-echo "$sdl_image_sha256  $archive" | sha256sum -c --quiet - >>"$log" 2>&1 || fail "$archive does not match its SHA-256"
-mkdir -p "$dir/src/sdl-image1.2"
-tar -xJf "$archive" -C "$dir/src/sdl-image1.2" --strip-components=1
-versions+=("${sdl_image_archive%.tar.xz}")
+sdl_image_unpack "$deps" "$dir/src/sdl-image1.2" || fail "$(tail -n 1 "$log")"
 
 # --- the builds ---------------------------------------------------------------------------
 
@@ -215,6 +140,6 @@ build_one mpg123 "src/libmpg123/libmpg123.la src/libsyn123/libsyn123.la" \
   --disable-network --disable-ipv6
 
 rm -rf "$dir/src" "$dir/apt"
-printf '%s\n' "${versions[@]}" "built in $(($(date +%s) - started)) s" >"$stamp"
-say "done: ${versions[*]} in $(($(date +%s) - started)) s"
+printf '%s\n' "${source_package_versions[@]}" "built in $(($(date +%s) - started)) s" >"$stamp"
+say "done: ${source_package_versions[*]} in $(($(date +%s) - started)) s"
 echo "$prefix"

@@ -26,12 +26,10 @@ deps=${ORVANDEL_DEPS:-$here/../shared/deps}
 out=${ORVANDEL_WINDOWS_OUT:-$here/build-windows}
 host=x86_64-w64-mingw32
 
-# SDL_image 1.2 (upstream's SDL-1.2 branch): the mirror lists its source package but does
-# not serve its files.
-sdl_image_archive=SDL_image-1.2-2ffb2e3e1eba.tar.xz
-sdl_image_sha256=6473024ea1604feca82f73b31b9d3bf4a4e56fa4d83f8b14d74553d8f66590c0
-sdl_image_commit=2ffb2e3e1eba037897164e3ac6c67570d8bccd79
-# The Debian source packages of the other three.
+# The Debian source packages of SDL, SDL_mixer and mpg123, and SDL_image 1.2 (upstream's
+# SDL-1.2 branch) from the folder of archives: scripts/source_packages.sh.
+# shellcheck source=scripts/source_packages.sh
+. "$here/scripts/source_packages.sh"
 source_packages=(libsdl1.2 sdl-mixer1.2 mpg123)
 toolchain_packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools
   binutils-mingw-w64-x86-64 wine wine64 nsis zip dpkg-dev make cmake pkg-config)
@@ -57,84 +55,6 @@ install_toolchain() {
     { run_root apt-get update -q && run_root "${lock[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"; }
 }
 
-# --- the source packages, through a private apt state: the machine's own lists stay as they are
-
-apt_dir=$cache/apt
-apt_options=(-o "Dir::Etc::SourceList=/dev/null" -o "Dir::Etc::SourceParts=$apt_dir/sources.list.d"
-  -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache")
-[ "$(id -u)" -eq 0 ] && apt_options+=(-o "APT::Sandbox::User=root")
-
-# deb-src entries with the URIs, suites and components of the machine's Debian entries (deb822
-# .sources files and one-line lists alike); only suites of this release, so that other vendors'
-# lists (which name their own suites) are left out.
-write_source_entries() {
-  local release=$1 list=$apt_dir/sources.list.d/debian-src.sources
-  mkdir -p "$apt_dir/sources.list.d"
-  : >"$list"
-  local f
-  for f in /etc/apt/sources.list.d/*.sources; do
-    [ -f "$f" ] || continue
-    awk -v rel="$release" '
-      function flush(   n, s, i, keep) {
-        if (types ~ /(^| )deb( |$)/ && uris != "") {
-          n = split(suites, s, " "); keep = ""
-          for (i = 1; i <= n; i++) if (index(s[i], rel) == 1) keep = keep " " s[i]
-          if (keep != "") {
-            print "Types: deb-src"; print "URIs: " uris; print "Suites:" keep; print "Components: " comps
-            if (signed != "") print "Signed-By: " signed
-            print ""
-          }
-        }
-        types = uris = suites = comps = signed = ""
-      }
-      /^[[:space:]]*$/ { flush(); next }
-      /^#/ { next }
-      /^Types:/ { sub(/^Types:[[:space:]]*/, ""); types = $0; next }
-      /^URIs:/ { sub(/^URIs:[[:space:]]*/, ""); uris = $0; next }
-      /^Suites:/ { sub(/^Suites:[[:space:]]*/, ""); suites = $0; next }
-      /^Components:/ { sub(/^Components:[[:space:]]*/, ""); comps = $0; next }
-      /^Signed-By:/ { sub(/^Signed-By:[[:space:]]*/, ""); signed = $0; next }
-      END { flush() }' "$f" >>"$list"
-  done
-  for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
-    [ -f "$f" ] || continue
-    # deb [options] URI SUITE COMPONENT...
-    awk -v rel="$release" '
-      $1 == "deb" {
-        i = 2; opts = ""
-        if ($2 ~ /^\[/) { while (i <= NF && $i !~ /\]$/) { opts = opts " " $i; i++ } opts = opts " " $i; i++ }
-        uri = $i; suite = $(i + 1); comps = ""
-        for (j = i + 2; j <= NF; j++) comps = comps " " $j
-        if (index(suite, rel) == 1) print "deb-src" opts " " uri " " suite comps
-      }' "$f" >>"$apt_dir/sources.list.d/debian-src.list"
-  done
-  [ -s "$list" ] || [ -s "$apt_dir/sources.list.d/debian-src.list" ] ||
-    fail "no Debian entry for '$release' found in /etc/apt to take the source packages from"
-}
-
-# Downloads a source package and unpacks it into DIR. apt checks the .dsc against the signed
-# lists, and each file the .dsc names is checked against its hash here; an upstream signature
-# (.asc) the mirror does not serve (mpg123's) is left out, which makes apt-get exit 100.
-fetch_source() {
-  local package=$1 dir=$2 downloads=$cache/sources
-  mkdir -p "$downloads"
-  (cd "$downloads" && apt-get "${apt_options[@]}" source --download-only "$package" >"$downloads/$package.log" 2>&1) || true
-  local dsc
-  dsc=$(find "$downloads" -maxdepth 1 -name "${package}_*.dsc" | sort | tail -n 1)
-  [ -n "$dsc" ] || { cat "$downloads/$package.log" >&2; fail "no source package $package"; }
-  local sum name
-  while read -r sum _ name; do
-    case "$name" in *.asc) continue ;; esac
-    [ -f "$downloads/$name" ] || { cat "$downloads/$package.log" >&2; fail "$name of $package did not download"; }
-    echo "$sum  $downloads/$name" | sha256sum -c --quiet - || fail "$name of $package has the wrong checksum"
-  done < <(sed -n '/^Checksums-Sha256:/,/^[^ ]/{/^ /p}' "$dsc")
-  rm -rf "$dir"
-  dpkg-source --no-check -x "$dsc" "$dir" >/dev/null
-  local version
-  version=$(sed -n 's/^Version: //p' "$dsc")
-  echo "- $package $version: Debian's source package (apt-get source $package=$version)" >>"$cache/sources.txt"
-}
-
 # --- the libraries
 
 prefix=$cache/prefix
@@ -143,7 +63,7 @@ stamp=$cache/libraries.stamp
 # What the libraries are built from and with: the functions that build them, the compilers and
 # the SDL_image archive. Changing anything else in this script keeps the built libraries.
 library_recipe() {
-  declare -f write_source_entries fetch_source fix_sdl_link_flags build_libraries | sha256sum | cut -d' ' -f1
+  { cat "$here/scripts/source_packages.sh"; declare -f fix_sdl_link_flags build_libraries; } | sha256sum | cut -d' ' -f1
   $host-gcc-posix --version | head -n 1
   echo "$sdl_image_sha256"
 }
@@ -164,24 +84,23 @@ build_libraries() {
   rm -rf "$work" "$prefix" "$stamp" "$cache/sources" "$cache/sources.txt"
   echo "The sources of the DLLs beside the game, all built unmodified for x86_64-w64-mingw32:" >"$cache/sources.txt"
   mkdir -p "$work" "$prefix"
-  local release
-  # shellcheck source=/dev/null
-  release=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
-  [ -n "$release" ] || fail "cannot tell the Debian release from /etc/os-release"
-  write_source_entries "$release"
-  mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial"
   say "reading the source lists"
-  apt-get "${apt_options[@]}" update -q >"$cache/apt-update.log" 2>&1 || { cat "$cache/apt-update.log" >&2; fail "apt-get update of the source lists failed"; }
-
+  local log=$cache/sources.log
+  : >"$log"
+  source_packages_init "$cache/apt" "$log" || { cat "$log" >&2; fail "no source lists"; }
   local p
-  for p in "${source_packages[@]}"; do fetch_source "$p" "$work/$p"; done
-  local archive=$deps/$sdl_image_archive
-  [ -f "$archive" ] || fail "no $archive (ORVANDEL_DEPS names the folder that holds it)"
-  echo "$sdl_image_sha256  $archive" | sha256sum -c --quiet - || fail "$archive has the wrong checksum"
-  mkdir -p "$work/sdl-image"
-  tar -xJf "$archive" -C "$work/sdl-image" --strip-components=1
-  echo "- SDL_image 1.2: upstream's SDL-1.2 branch at commit $sdl_image_commit" \
-    "($sdl_image_archive, sha256 $sdl_image_sha256)" >>"$cache/sources.txt"
+  for p in "${source_packages[@]}"; do
+    source_package_fetch "$p" "$work/$p" || { tail -n 20 "$log" >&2; fail "no complete source package $p"; }
+  done
+  sdl_image_unpack "$deps" "$work/sdl-image" || fail "$(tail -n 1 "$log")"
+  local version
+  for version in "${source_package_versions[@]}"; do
+    case "$version" in
+      SDL_image-*) echo "- SDL_image 1.2: upstream's SDL-1.2 branch at commit $sdl_image_commit" \
+        "($sdl_image_archive, sha256 $sdl_image_sha256)" ;;
+      *) echo "- ${version%%_*} ${version#*_}: Debian's source package (apt-get source ${version%%_*}=${version#*_})" ;;
+    esac
+  done >>"$cache/sources.txt"
 
   local configure=(--host="$host" --prefix="$prefix" --enable-shared --disable-static)
   export PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig PKG_CONFIG_PATH=
