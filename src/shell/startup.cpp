@@ -5,6 +5,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "shell/presentation_hints.h"
 #include "sound/audio.h"
 
 SDL_Surface* screen = nullptr;
@@ -55,6 +56,7 @@ bool no_window_video() {
 }  // namespace
 
 bool init_system() {
+  choose_presentation();
   if (!init_media_library()) {
     return false;
   }
