@@ -5,6 +5,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "shell/heap_settings.h"
 #include "shell/presentation_hints.h"
 #include "sound/audio.h"
 
@@ -56,6 +57,7 @@ bool no_window_video() {
 }  // namespace
 
 bool init_system() {
+  keep_freed_pictures();
   choose_presentation();
   if (!init_media_library()) {
     return false;
