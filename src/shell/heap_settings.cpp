@@ -24,3 +24,9 @@ void keep_freed_pictures() {
   mallopt(M_TRIM_THRESHOLD, trim_threshold);
 #endif
 }
+
+void release_free_heap_pages() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+}

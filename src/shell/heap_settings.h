@@ -7,3 +7,8 @@
 // use, several hundred faults a level; here they are kept in the heap instead, which holds
 // about the size of one picture and its run buffer more. Other C libraries are left as they are.
 void keep_freed_pictures();
+
+// Called once, after the images are loaded: gives the kernel back the free pages the heap
+// then holds (the files as they were read, each freed once converted), which the raised
+// thresholds would otherwise keep for the life of the process.
+void release_free_heap_pages();
