@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr const char* dri_folder = "/dev/dri";
 constexpr const char* render_node_prefix = "renderD";   // DRM's render nodes: renderD128, ...
 
 }  // namespace
@@ -33,7 +32,7 @@ bool gpu_render_node_present(const char* folder) {
 
 void choose_presentation() {
 #if defined(__unix__) && !defined(__EMSCRIPTEN__)
-  if (gpu_render_node_present(dri_folder)) return;
+  if (gpu_render_node_present("/dev/dri")) return;
   // Without overwriting: a user's own value wins.
   setenv("SDL_RENDER_DRIVER", "software", 0);
   setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 0);
