@@ -4,7 +4,6 @@
 #include <cstdlib>   // on glibc, defines __GLIBC__
 #if defined(__GLIBC__)
 #include <malloc.h>
-#endif
 
 namespace {
 
@@ -16,6 +15,7 @@ constexpr int mapped_block_threshold = 4 * 1024 * 1024;
 constexpr int trim_threshold = 4 * 1024 * 1024;
 
 }  // namespace
+#endif
 
 void keep_freed_pictures() {
 #if defined(__GLIBC__)
