@@ -234,7 +234,7 @@ echo "machine: $(nproc) CPUs usable ($(taskset -pc $$ | sed 's/.*: //')), $(awk 
 echo "locale: LANG=${LANG:-} LC_ALL=${LC_ALL:-}; Xvfb $DISPLAY 1024x768x24; SDL_AUDIODRIVER=dummy"
 sdl12=$(LD_LIBRARY_PATH=${LD_LIBRARY_PATH:-} ldd "$game" | awk '/libSDL-1\.2/ { print $3; exit }')
 # shellcheck source=/dev/null
-echo "stack: $(. /etc/os-release && echo "$PRETTY_NAME"); SDL 1.2: $(readlink -f "$sdl12")$(ldd "$sdl12" 2>/dev/null | grep -q libSDL2 && echo " (the layer over SDL 2)")"
+echo "stack: $(. /etc/os-release && echo "$PRETTY_NAME"); SDL 1.2: $(readlink -f "$sdl12")$(grep -qa 'libSDL2-2\.0\.so' "$sdl12" 2>/dev/null && echo " (the layer over SDL 2, which it opens at run time)")"
 echo "load: $(cut -d' ' -f1-3 /proc/loadavg) (1, 5, 15 min) on $(nproc --all) CPUs"
 echo "programs: game = ${game#"$build"/}; sound = bare_sound_loop (SDL video + audio, SDL_mixer, theme); video = bare_loop (SDL video only)"
 
