@@ -15,6 +15,9 @@
 //                   SDL_Init(SDL_INIT_EVERYTHING), which starts the timer's thread before
 //                   video, and the timer shut down after it: the game brings video up first,
 //                   and this shows what that saves.
+// Either screen switches between window and full screen on the release of F10, as the game's
+// menus do, and SDL is asked to present its frames the way the game asks
+// (shell/presentation_hints.h).
 // Run it from the folder that holds Data. It runs until it is closed or killed; the quit
 // request ends it with status 1, as it ends the game.
 #include <SDL.h>
@@ -32,6 +35,7 @@
 #include "maze/game_run.h"
 #include "screens/main_menu.h"
 #include "shell/assets.h"
+#include "shell/presentation_hints.h"
 
 namespace {
 
@@ -130,6 +134,7 @@ int main(int argc, char** argv) {
                  BARE_LOOP_SOUND ? " [everything]" : "");
     return 2;
   }
+  choose_presentation();
 #if BARE_LOOP_SOUND
   if (SDL_Init(everything ? SDL_INIT_EVERYTHING : SDL_INIT_VIDEO | SDL_INIT_AUDIO) == -1) return 1;
   if (everything) SDL_QuitSubSystem(SDL_INIT_TIMER);
@@ -156,8 +161,17 @@ int main(int argc, char** argv) {
     SDL_ShowCursor(SDL_DISABLE);
   }
   SDL_Event event;
+  bool full = false;
   for (;;) {
-    if (SDL_PollEvent(&event) == 1 && event.type == SDL_QUIT) std::exit(1);
+    if (SDL_PollEvent(&event) == 1) {
+      if (event.type == SDL_QUIT) std::exit(1);
+      if (event.type == SDL_KEYUP && event.key.keysym.sym == SDLK_F10) {
+        if (SDL_Surface* switched = SDL_SetVideoMode(width, height, depth, full ? 0 : SDL_FULLSCREEN)) {
+          screen = switched;
+          full = !full;
+        }
+      }
+    }
     if (in_level) {
       draw_waiting_level(level);
       SDL_WarpMouse(static_cast<Uint16>(level.start_x), static_cast<Uint16>(level.start_y));

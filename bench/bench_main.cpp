@@ -52,6 +52,17 @@ const Pair pairs[] = {
     {"SDL keyed RLE 640x480 blit / memcpy", "floor/sdl_rle_blit", "floor/memcpy_frame", 0},
 };
 
+// A game measurement held against a time of its own, in microseconds: what the player waits.
+struct Limit {
+  const char* label;
+  const char* game;
+  double most_us;
+};
+
+const Limit limits[] = {
+    {"level start (load + 1st frame)", "load/level_start", 1000},
+};
+
 // What dominates a frame: each part's time as a share of the frame it belongs to.
 struct Share {
   const char* label;
@@ -81,6 +92,8 @@ const Share shares[] = {
 // a ratio of overall medians would. times[name][round] is ns per iteration, NaN if it failed.
 std::map<std::string, std::vector<double>> times;
 std::map<std::string, std::string> errors;
+// page_faults[name][round]: the run's "page_faults" counter, per iteration, where it has one.
+std::map<std::string, std::vector<double>> page_faults;
 int round_number = 0;
 
 // A failed run's message, empty for a good run. Google Benchmark 1.7 says so with
@@ -112,6 +125,12 @@ class RoundCollector : public benchmark::BenchmarkReporter {
       } else {
         row[static_cast<std::size_t>(round_number)] =
             run.GetAdjustedRealTime() * 1e9 / benchmark::GetTimeUnitMultiplier(run.time_unit);
+      }
+      const auto faults = run.counters.find("page_faults");
+      if (faults != run.counters.end()) {
+        std::vector<double>& counted = page_faults[run.run_name.str()];
+        counted.resize(static_cast<std::size_t>(round_number) + 1, std::nan(""));
+        counted[static_cast<std::size_t>(round_number)] = faults->second.value;
       }
     }
   }
@@ -175,6 +194,29 @@ void print_table(int rounds) {
     std::snprintf(range, sizeof range, "%.3f-%.3f", r.lowest, r.highest);
     std::printf("%-44s %11s %11s %7.3f %15s %13s\n", pair.label, micros(r.game).c_str(), micros(r.floor).c_str(), r.ratio,
                 range, target);
+  }
+  for (const Limit& limit : limits) {
+    const auto found = times.find(limit.game);
+    if (found == times.end()) continue;
+    std::vector<double> us;
+    for (double ns : found->second) {
+      if (!std::isnan(ns)) us.push_back(ns / 1000.0);
+    }
+    if (us.empty()) continue;
+    const double m = median(us);
+    const bool met = m <= limit.most_us;
+    missed += met ? 0 : 1;
+    met_count += met ? 1 : 0;
+    char range[32];
+    std::snprintf(range, sizeof range, "%.0f-%.0f us", *std::min_element(us.begin(), us.end()),
+                  *std::max_element(us.begin(), us.end()));
+    char target[32];
+    std::snprintf(target, sizeof target, "<=%.0f us %s", limit.most_us, met ? "met" : "MISSED");
+    std::printf("%-44s %11.3f %11s %7s %15s %13s\n", limit.label, m, "", "", range, target);
+    const auto faults = page_faults.find(limit.game);
+    if (faults != page_faults.end()) {
+      std::printf("%-44s %11.1f\n", "  page faults in it", median(faults->second));
+    }
   }
   std::printf("targets: %d met, %d missed\n", met_count, missed);
 

@@ -2,6 +2,7 @@
 #include <SDL_image.h>
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -84,15 +85,25 @@ void BM_bare_load_level(benchmark::State& state) {
   }
 }
 
+long minor_page_faults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt;
+}
+
 // A level's start as the player sees it: the load and the first copy of the picture, which
-// is where SDL encodes a keyed picture's runs.
+// is where SDL encodes a keyed picture's runs; with the page faults it takes, each a fresh
+// page of memory handed over by the kernel.
 void BM_level_start(benchmark::State& state) {
+  const long faults_before = minor_page_faults();
   for (auto _ : state) {
     load_level(bench::level_file);
     SDL_Rect destination{0, 0, 0, 0};
     SDL_BlitSurface(level_picture, nullptr, screen, &destination);
     free_picture();
   }
+  state.counters["page_faults"] =
+      benchmark::Counter(static_cast<double>(minor_page_faults() - faults_before), benchmark::Counter::kAvgIterations);
 }
 
 void BM_bare_level_start(benchmark::State& state) {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Whole-process benchmark under Xvfb: start-up to the first visible title frame, idle CPU in
-# the title menu and in a level, and peak memory, for the game and for two bare SDL programs
+# the title menu, in a level and in the title menu full screen (F10, under a minimal window
+# manager), and peak memory, for the game and for two bare SDL programs
 # that do what the game does on those screens:
 #   bare_loop        video only, not linked with SDL_mixer: the floor of the whole process;
 #   bare_sound_loop  the same with SDL_mixer opened as the game opens it and the theme playing:
@@ -13,7 +14,8 @@
 # start-ups of every program (10) and one idle sample of every program on each screen,
 # ORVANDEL_BENCH_IDLE_SECONDS long (5); ORVANDEL_BENCH_CPUS, when set, pins the whole run
 # (Xvfb included) to those CPUs (taskset list, e.g. 4-7); ORVANDEL_BENCH_GAME, another game
-# binary to hold against the same floors (an older build, say).
+# binary to hold against the same floors (an older build, say); ORVANDEL_BENCH_RESULTS, a file
+# that receives the per-batch figures (one line a figure: "figure game sound video").
 # The programs run under the caller's locale and SDL's dummy audio driver (a silent device that
 # still decodes and mixes the theme), one at a time and in turns, on a private Xvfb display.
 # Every figure is taken per batch (start-up: the batch's median); the summary gives the median
@@ -42,9 +44,12 @@ shim=$build/bench/first_frame_shim.so
 for file in "$game" "$sound_floor" "$video_floor" "$clock" "$launch" "$shim" "$build/Data/bcMenu.bmp" "$build/Data/level1.txt"; do
   [ -e "$file" ] || { echo "missing: $file (build the game, the content and the bench first; first_pixel needs Xlib's headers, libx11-dev)" >&2; exit 2; }
 done
-for tool in Xvfb xdotool /usr/bin/time taskset; do
-  command -v "$tool" >/dev/null || { echo "missing tool: $tool (packages xvfb, xdotool, time, util-linux)" >&2; exit 2; }
+for tool in Xvfb xdotool /usr/bin/time taskset /usr/bin/python3; do
+  command -v "$tool" >/dev/null || { echo "missing tool: $tool (packages xvfb, xdotool, time, util-linux, python3)" >&2; exit 2; }
 done
+# The window manager that answers a full-screen request (the SDL 1.2 layer over SDL 2 needs one).
+wm_script=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/tests/e2e/wm.py
+/usr/bin/python3 -c 'import Xlib' 2>/dev/null || { echo "missing: python3-xlib (for $wm_script)" >&2; exit 2; }
 
 # The three programs by name: how each is started on each screen (the game reaches level 1
 # through its menus, the bare programs start there).
@@ -57,8 +62,10 @@ declare -A level_command=([game]="$game" [sound]="$sound_floor level" [video]="$
 . "$(dirname "${BASH_SOURCE[0]}")/../scripts/xvfb.sh"
 work=$(mktemp -d)
 running_pid=
+wm_pid=
 cleanup() {
   if [ -n "$running_pid" ]; then kill -TERM "$running_pid" 2>/dev/null || true; fi
+  stop_wm
   stop_xvfb
   rm -rf "$work"
 }
@@ -88,6 +95,43 @@ cpu_ns() {
 }
 
 now_ns() { date +%s%N; }
+
+# The minimal window manager of the end-to-end run, for the full-screen samples only (the
+# other figures are taken without one, as before).
+start_wm() {
+  /usr/bin/python3 -B "$wm_script" >"$work/wm.log" 2>&1 &
+  wm_pid=$!
+  for _ in $(seq 100); do
+    grep -q ready "$work/wm.log" 2>/dev/null && return 0
+    sleep 0.05
+  done
+  echo "the window manager did not start: $(cat "$work/wm.log")" >&2
+  return 1
+}
+stop_wm() {
+  if [ -n "$wm_pid" ]; then
+    kill -TERM "$wm_pid" 2>/dev/null || true
+    wait "$wm_pid" 2>/dev/null || true
+    wm_pid=
+  fi
+}
+
+# Switches the running program to full screen with F10 (on its release, as the game acts)
+# and checks that a screen-sized window shows: classic SDL maps one of its own, the layer
+# has the window manager put its window over the screen.
+enter_fullscreen() {
+  local window
+  window=$(xdotool search --sync --onlyvisible --name '^Orvandel$' | head -n 1)
+  xdotool mousemove --window "$window" 300 20
+  xdotool windowfocus "$window" 2>/dev/null || true
+  xdotool key F10
+  sleep 0.5
+  local w
+  for w in $(xdotool search --onlyvisible --name '' 2>/dev/null); do
+    xdotool getwindowgeometry "$w" 2>/dev/null | grep -q 'Geometry: 1024x768' && return 0
+  done
+  return 1
+}
 
 # The pids whose parent is $1, from /proc (field 4 of stat, after "pid (comm)").
 children_of() {
@@ -142,8 +186,9 @@ enter_level() {
   [ "$(xdotool getmouselocation | cut -d' ' -f1,2)" != "$before" ]
 }
 
-# One idle sample of a program on a screen (title or level): starts it, waits for its first
-# frame (and leads the game into the level), then measures CPU over idle_seconds; prints
+# One idle sample of a program on a screen (title, level or fullscreen, the title menu full
+# screen): starts it, waits for its first frame (and leads the game into the level, or
+# switches to full screen), then measures CPU over idle_seconds; prints
 # "program%  xvfb%  peak_rss_kB", the CPU as % of one core.
 idle_sample() {
   local name=$1 screen=$2
@@ -167,6 +212,9 @@ idle_sample() {
   if [ "$name" = game ] && [ "$screen" = level ] && ! enter_level; then
     echo "the game did not reach level 1" >&2
   fi
+  if [ "$screen" = fullscreen ] && ! enter_fullscreen; then
+    echo "$name showed no full-screen window after F10" >&2
+  fi
   sleep "$settle_seconds"
   local p0 x0 t0 p1 x1 t1
   p0=$(cpu_ns "$pid"); x0=$(cpu_ns "$xvfb_pid"); t0=$(now_ns)
@@ -184,6 +232,10 @@ idle_sample() {
 echo "Orvandel whole-process benchmark, $(date -u '+%Y-%m-%d %H:%M UTC')"
 echo "machine: $(nproc) CPUs usable ($(taskset -pc $$ | sed 's/.*: //')), $(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo)"
 echo "locale: LANG=${LANG:-} LC_ALL=${LC_ALL:-}; Xvfb $DISPLAY 1024x768x24; SDL_AUDIODRIVER=dummy"
+sdl12=$(LD_LIBRARY_PATH=${LD_LIBRARY_PATH:-} ldd "$game" | awk '/libSDL-1\.2/ { print $3; exit }')
+# shellcheck source=/dev/null
+echo "stack: $(. /etc/os-release && echo "$PRETTY_NAME"); SDL 1.2: $(readlink -f "$sdl12")$(grep -qa 'libSDL2-2\.0\.so' "$sdl12" 2>/dev/null && echo " (the layer over SDL 2, which it opens at run time)")"
+echo "load: $(cut -d' ' -f1-3 /proc/loadavg) (1, 5, 15 min) on $(nproc --all) CPUs"
 echo "programs: game = ${game#"$build"/}; sound = bare_sound_loop (SDL video + audio, SDL_mixer, theme); video = bare_loop (SDL video only)"
 
 # The sample pixels of each program's title frame; these runs also warm the file cache.
@@ -211,7 +263,8 @@ for batch in $(seq "$batches"); do
     awk '{ printf "%s %.2f %.2f %.2f\n", $1, $2, $3, $4 }' >>"$results"
   echo "startup-everything $(median <"$work/startup-game.txt") $(median <"$work/startup-everything.txt")" |
     awk '{ printf "%s %.2f %.2f\n", $1, $2, $3 }' >>"$results"
-  for screen in title level; do
+  for screen in title level fullscreen; do
+    if [ "$screen" = fullscreen ]; then start_wm; fi
     declare -A cpu=() rss=()
     for k in 0 1 2; do
       name=${programs[$(((batch + k) % 3))]}
@@ -227,9 +280,11 @@ for batch in $(seq "$batches"); do
       echo "xvfb-cpu-$screen ${cpu[game.xvfb]} ${cpu[sound.xvfb]} ${cpu[video.xvfb]}"
       echo "rss-$screen ${rss[game]} ${rss[sound]} ${rss[video]}"
     } >>"$results"
+    if [ "$screen" = fullscreen ]; then stop_wm; fi
   done
-  echo "batch $batch of $batches (game/sound/video): $(tail -n 10 "$results" | awk '!/^(program|xvfb|startup)-/ { printf "%s %s/%s/%s; ", $1, $2, $3, $4 }')" >&2
+  echo "batch $batch of $batches (game/sound/video): $(tail -n 14 "$results" | awk '!/^(program|xvfb|startup|rss-fullscreen)/ { printf "%s %s/%s/%s; ", $1, $2, $3, $4 }')" >&2
 done
+[ -z "${ORVANDEL_BENCH_RESULTS:-}" ] || cp "$results" "$ORVANDEL_BENCH_RESULTS"
 
 # column 2 game, 3 sound, 4 video; "median (lowest-highest)" over the batches.
 summary() {   # summary FIGURE COLUMN
@@ -249,8 +304,11 @@ printf '%-30s %24s %24s %24s %22s %22s\n' "figure" "game" "sound: bare + mixer" 
 declare -A labels=([startup]="start-up to title frame, ms" [cpu-title]="idle CPU, title menu" [cpu-level]="idle CPU, level 1"
                    [program-cpu-title]="  of it the program" [program-cpu-level]="  of it the program"
                    [xvfb-cpu-title]="  of it Xvfb" [xvfb-cpu-level]="  of it Xvfb"
+                   [cpu-fullscreen]="idle CPU, title full screen" [program-cpu-fullscreen]="  of it the program"
+                   [xvfb-cpu-fullscreen]="  of it Xvfb" [rss-fullscreen]="peak RSS, title full screen"
                    [rss-title]="peak RSS, title menu" [rss-level]="peak RSS, level 1")
-for figure in startup cpu-title program-cpu-title xvfb-cpu-title cpu-level program-cpu-level xvfb-cpu-level rss-title rss-level; do
+for figure in startup cpu-title program-cpu-title xvfb-cpu-title cpu-level program-cpu-level xvfb-cpu-level \
+              cpu-fullscreen program-cpu-fullscreen xvfb-cpu-fullscreen rss-title rss-level rss-fullscreen; do
   read -r sm slo shi < <(ratio_spread "$figure" 2 3)
   read -r vm vlo vhi < <(ratio_spread "$figure" 2 4)
   printf '%-30s %24s %24s %24s %22s %22s\n' "${labels[$figure]}" "$(summary "$figure" 2)" "$(summary "$figure" 3)" \

@@ -81,7 +81,8 @@ orvandel_library(orvandel_maze_model
   SOURCES maze/level.cpp maze/probe.cpp maze/maze.cpp maze/maze_analysis.cpp maze/maze_generator.cpp maze/level_link.cpp
   LINKS orvandel_common)
 orvandel_library(orvandel_shell
-  SOURCES shell/startup.cpp shell/assets.cpp shell/image_check.cpp shell/frame_loop.cpp
+  SOURCES shell/startup.cpp shell/presentation_hints.cpp shell/heap_settings.cpp shell/assets.cpp shell/image_check.cpp
+          shell/frame_loop.cpp
   LINKS orvandel_common orvandel_sdl orvandel_sdl_image)
 orvandel_library(orvandel_maze SOURCES maze/level_picture.cpp maze/game_run.cpp LINKS orvandel_maze_model orvandel_shell)
 orvandel_library(orvandel_screens

@@ -1,6 +1,7 @@
 // The program entry: start-up, the images, then the title menu, which never returns.
 #include "screens/main_menu.h"
 #include "shell/assets.h"
+#include "shell/heap_settings.h"
 #include "shell/startup.h"
 
 int main(int, char**) {
@@ -8,5 +9,6 @@ int main(int, char**) {
     return 1;
   }
   load_assets();
+  release_free_heap_pages();
   run_main_menu();
 }

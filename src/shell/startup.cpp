@@ -5,7 +5,9 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "shell/heap_settings.h"
 #include "shell/platform.h"
+#include "shell/presentation_hints.h"
 #include "sound/audio.h"
 
 SDL_Surface* screen = nullptr;
@@ -56,6 +58,8 @@ bool no_window_video() {
 }  // namespace
 
 bool init_system() {
+  keep_freed_pictures();
+  choose_presentation();
   if (!init_media_library()) {
     return false;
   }

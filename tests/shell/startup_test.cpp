@@ -15,6 +15,7 @@
 #include "harness.h"
 #include "screens/main_menu.h"
 #include "shell/assets.h"
+#include "shell/presentation_hints.h"
 #include "shell/startup.h"
 #include "sound/audio.h"
 
@@ -177,6 +178,77 @@ TEST(StartUpDeathTest, KeepsOnlyTheThreadsOfVideoAndSoundAndDelaysStillWait) {
         harness::end_child(0);
       },
       ::testing::ExitedWithCode(0), "");
+}
+
+// The two SDL 2 hints that keep GL out of presenting the frames are in the environment before
+// SDL_Init runs: SDL is given a video driver that does not exist, so init_system stops at
+// SDL_Init and goes no further; whatever the environment holds then was set before it. Where
+// the user set a hint, that value is kept; where this machine has a GPU, the game sets none.
+struct HintCase {
+  const char* name;
+  const char* render_driver;            // the user's SDL_RENDER_DRIVER, or null: not set
+  const char* framebuffer_acceleration;  // the user's SDL_FRAMEBUFFER_ACCELERATION, or null
+};
+
+void PrintTo(const HintCase& c, std::ostream* os) { *os << c.name; }
+
+void set_or_unset(const char* name, const char* value) {
+  if (value != nullptr) {
+    setenv(name, value, 1);
+  } else {
+    unsetenv(name);
+  }
+}
+
+// What a hint holds after start-up: the user's value, else the game's where it sets one.
+std::string expected_hint(const char* users, const char* games) {
+  if (users != nullptr) return users;
+  return gpu_render_node_present("/dev/dri") ? "(not set)" : games;
+}
+
+std::string hint(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "(not set)";
+}
+
+class PresentationHints : public ::testing::TestWithParam<HintCase> {};
+
+TEST_P(PresentationHints, SetBeforeSdlInitAndTheUsersOwnKept) {
+  const HintCase& c = GetParam();
+  EXPECT_EXIT(
+      {
+        setenv("SDL_VIDEODRIVER", "no-such-video-driver", 1);
+        set_or_unset("SDL_RENDER_DRIVER", c.render_driver);
+        set_or_unset("SDL_FRAMEBUFFER_ACCELERATION", c.framebuffer_acceleration);
+        EXPECT_FALSE(init_system());
+        EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u) << "SDL did not come up";
+        EXPECT_EQ(hint("SDL_RENDER_DRIVER"), expected_hint(c.render_driver, "software"));
+        EXPECT_EQ(hint("SDL_FRAMEBUFFER_ACCELERATION"), expected_hint(c.framebuffer_acceleration, "0"));
+        harness::end_child(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PresentationHints,
+                         ::testing::Values(HintCase{"NeitherSetByTheUser", nullptr, nullptr},
+                                           HintCase{"UsersRenderDriver", "opengl", nullptr},
+                                           HintCase{"UsersFramebufferAcceleration", nullptr, "1"},
+                                           HintCase{"BothSetByTheUserEvenEmpty", "", "opengles2"}),
+                         [](const ::testing::TestParamInfo<HintCase>& info) { return std::string(info.param.name); });
+
+// A GPU counts only through a render node: a display-only card node, other files or no folder
+// at all leave the machine without one.
+TEST(PresentationHints, GpuOnlyThroughARenderNode) {
+  harness::DataDir data;
+  const std::string dri = data.root + "/dri";
+  EXPECT_FALSE(gpu_render_node_present(dri.c_str())) << "no folder";
+  std::filesystem::create_directory(dri);
+  EXPECT_FALSE(gpu_render_node_present(dri.c_str())) << "an empty folder";
+  std::ofstream(dri + "/card0").put('\n');
+  std::ofstream(dri + "/by-path").put('\n');
+  EXPECT_FALSE(gpu_render_node_present(dri.c_str())) << "a card node alone";
+  std::ofstream(dri + "/renderD128").put('\n');
+  EXPECT_TRUE(gpu_render_node_present(dri.c_str())) << "a render node";
 }
 
 // Without any image the game still starts and its title menu runs frame after frame.
