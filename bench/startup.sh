@@ -8,8 +8,7 @@
 #                    the same libraries as the game, which the targets compare it with.
 #
 # usage: bench/startup.sh BUILD_DIR
-#   BUILD_DIR holds orvandel, Data/ and bench/ (bare_loop, bare_sound_loop, first_pixel,
-#   bench_launch, first_frame_shim.so).
+#   BUILD_DIR holds orvandel, Data/ and bench/ (bare_loop, bare_sound_loop, first_pixel).
 # Settings (environment): ORVANDEL_BENCH_BATCHES batches (5); in each, ORVANDEL_BENCH_RUNS
 # start-ups of every program (10) and one idle sample of every program on each screen,
 # ORVANDEL_BENCH_IDLE_SECONDS long (5); ORVANDEL_BENCH_CPUS, when set, pins the whole run
@@ -39,9 +38,7 @@ game=${ORVANDEL_BENCH_GAME:-$build/orvandel}
 sound_floor=$build/bench/bare_sound_loop
 video_floor=$build/bench/bare_loop
 clock=$build/bench/first_pixel
-launch=$build/bench/bench_launch
-shim=$build/bench/first_frame_shim.so
-for file in "$game" "$sound_floor" "$video_floor" "$clock" "$launch" "$shim" "$build/Data/bcMenu.bmp" "$build/Data/level1.txt"; do
+for file in "$game" "$sound_floor" "$video_floor" "$clock" "$build/Data/bcMenu.bmp" "$build/Data/level1.txt"; do
   [ -e "$file" ] || { echo "missing: $file (build the game, the content and the bench first; first_pixel needs Xlib's headers, libx11-dev)" >&2; exit 2; }
 done
 for tool in Xvfb xdotool /usr/bin/time taskset /usr/bin/python3; do
@@ -157,11 +154,16 @@ startup_ms() {
   timeout 30 "$clock" measure "${title_pixels[$name]}" ${title_command[$name]} 2>/dev/null || true
 }
 
-# Waits for the shim's first-frame line and prints the pid it names.
+# Waits until the program that time ($1) runs shows its window on the screen, and prints the
+# program's pid.
 wait_first_frame() {
-  local log=$1
+  local time_pid=$1 child
   for _ in $(seq 200); do
-    if [ -s "$log" ]; then awk '{ print $1; exit }' "$log"; return 0; fi
+    child=$(children_of "$time_pid" | head -n 1)
+    if [ -n "$child" ] && xdotool search --onlyvisible --name '^Orvandel$' >/dev/null 2>&1; then
+      echo "$child"
+      return 0
+    fi
     sleep 0.05
   done
   return 1
@@ -192,14 +194,14 @@ enter_level() {
 # "program%  xvfb%  peak_rss_kB", the CPU as % of one core.
 idle_sample() {
   local name=$1 screen=$2
-  local log=$work/idle.log times=$work/time.txt command
+  local times=$work/time.txt command
   if [ "$screen" = level ]; then command=${level_command[$name]}; else command=${title_command[$name]}; fi
-  rm -f "$log" "$times"
+  rm -f "$times"
   # shellcheck disable=SC2086
-  ORVANDEL_BENCH_LOG=$log LD_PRELOAD=$shim /usr/bin/time -v -o "$times" "$launch" $command >/dev/null 2>&1 &
+  /usr/bin/time -v -o "$times" $command >/dev/null 2>&1 &
   local time_pid=$!
   local pid
-  if ! pid=$(wait_first_frame "$log"); then
+  if ! pid=$(wait_first_frame "$time_pid"); then
     # The program (time's child) showed nothing: end it, time then reports and returns.
     local child
     for child in $(children_of "$time_pid"); do kill -TERM "$child" 2>/dev/null || true; done

@@ -24,3 +24,20 @@ add_executable(orvandel-check-level tools/check_level.cpp)
 target_link_libraries(orvandel-check-level PRIVATE orvandel_maze_model)
 target_link_options(orvandel-check-level PRIVATE ${windows_runtime_flags})
 set_target_properties(orvandel-check-level PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+
+# The test suites that need nothing of SDL or POSIX, cross-built against GoogleTest's own
+# source (Debian's libgtest-dev ships it) and run under Wine by tests/windows/run_wine.sh:
+# the maze model, its generator (the same seed gives the same maze here as on Linux and in the
+# browser) and the level links. The others drive the game through the scripted harness, which
+# stands on POSIX (temporary folders, fork for the death tests).
+set(ORVANDEL_GTEST_SOURCE_DIR /usr/src/googletest CACHE PATH "GoogleTest's source, for the tests run under Wine")
+if(EXISTS ${ORVANDEL_GTEST_SOURCE_DIR}/CMakeLists.txt)
+  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  add_subdirectory(${ORVANDEL_GTEST_SOURCE_DIR} googletest EXCLUDE_FROM_ALL)
+  add_executable(orvandel-model-tests tests/maze/maze_model_test.cpp tests/maze/level_link_test.cpp)
+  target_link_libraries(orvandel-model-tests PRIVATE orvandel_maze_model gtest_main)
+  target_compile_definitions(orvandel-model-tests PRIVATE ORVANDEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  target_link_options(orvandel-model-tests PRIVATE ${windows_runtime_flags})
+  set_target_properties(orvandel-model-tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+endif()

@@ -1,7 +1,8 @@
 #!/bin/bash
 # The Windows build under Wine in a private Xvfb: the zip unpacked as a player unpacks it, the
 # desktop end-to-end run played against orvandel.exe, then level files with CR LF and Ctrl-Z
-# (text_levels.py), the sound it writes (sound_check.py) and the installer (installer_check.py).
+# (text_levels.py), the sound it writes (sound_check.py), the installer (installer_check.py)
+# and the SDL-free test suites cross-built (the maze model's).
 #
 #   tests/windows/run_wine.sh [OUT_DIR [LAYOUT_JSON]]
 #
@@ -117,6 +118,20 @@ if [ -f "$setup" ]; then
   driver_pid=""
 else
   echo "wine: FAIL - no $setup to install"
+  status=1
+fi
+# The SDL-free suites, cross-built: the maze model, its generator and the level links.
+model_tests=$out/game/orvandel-model-tests.exe
+if [ -f "$model_tests" ]; then
+  if wine "$model_tests" --gtest_brief=1 >"$shots/model-tests.log" 2>&1; then
+    echo "wine: ok - the maze model's tests: $(grep -E '^\[  PASSED  \]' "$shots/model-tests.log")"
+  else
+    tail -n 30 "$shots/model-tests.log"
+    echo "wine: FAIL - the maze model's tests (log $shots/model-tests.log)"
+    status=1
+  fi
+else
+  echo "wine: FAIL - no $model_tests (scripts/build-windows.sh builds it where GoogleTest's source is)"
   status=1
 fi
 # The game writes nothing: not even the stdout.txt and stderr.txt of SDL's Windows start-up.
