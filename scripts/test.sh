@@ -74,9 +74,22 @@ step "unit and screen tests" unit_tests "$b-test"
 step "build with sanitizers" build "$b-asan" -DCMAKE_BUILD_TYPE=Debug -DORVANDEL_SANITIZE=ON -DORVANDEL_BENCH=OFF
 step "tests under ASan and UBSan" unit_tests "$b-asan"
 step "end-to-end in a real window" suite "$here/tests/e2e/run_e2e.sh" "$here/$b-test"
+# The Windows build and the fuzzers' instrumented libraries compile SDL_image 1.2 themselves,
+# from its source archive (the mirror does not serve it): ORVANDEL_DEPS names the folder that
+# holds it, ../shared/deps beside the clone by default. Without it a developer's run leaves
+# those steps out and says so; CI's run (CI=true) fails them instead.
+# shellcheck source=scripts/source_packages.sh
+. "$here/scripts/source_packages.sh"
+deps=${ORVANDEL_DEPS:-$here/../shared/deps}
+have_deps() {
+  [ -f "$deps/$sdl_image_archive" ] && return 0
+  [ "${CI:-}" = true ] && return 0
+  echo "skipped: no $sdl_image_archive in $deps (ORVANDEL_DEPS names the folder that holds it)"
+  return 1
+}
 # The Windows build, cross-built from the Data of the build above and played under Wine
 # (ORVANDEL_WINDOWS=no leaves both steps out; the build script's head lists its settings).
-if [ "${ORVANDEL_WINDOWS:-yes}" != no ]; then
+if [ "${ORVANDEL_WINDOWS:-yes}" != no ] && have_deps; then
   step "Windows build: zip and installer" env ORVANDEL_JOBS="$jobs" ORVANDEL_WINDOWS_OUT="$here/$b-windows" \
     ORVANDEL_DATA_DIR="$here/$b-test/Data" "$here/scripts/build-windows.sh"
   step "Windows build under Wine" suite "$here/tests/windows/run_wine.sh" "$here/$b-windows" "$here/$b-test/layout.json"
@@ -96,7 +109,9 @@ fuzz_libs() {
   fuzz_libs_prefix=""
   return 1
 }
-step "instrumented libraries for the fuzzers" fuzz_libs
+if have_deps; then
+  step "instrumented libraries for the fuzzers" fuzz_libs
+fi
 step "build fuzzers" build "$b-fuzz" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
   -DORVANDEL_FUZZ=ON -DORVANDEL_SANITIZE=ON -DORVANDEL_TESTS=OFF -DORVANDEL_BENCH=OFF -DORVANDEL_CONTENT=OFF \
   -DORVANDEL_FUZZ_LIBS_PREFIX="$fuzz_libs_prefix"
