@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/regular_file.h"
+#include "maze/maze.h"
 
 namespace {
 
@@ -54,16 +55,7 @@ std::string name_of(const std::string& path) {
 }  // namespace
 
 bool maze_from_level_text(const std::string& text, Maze& maze, std::string& message) {
-  std::vector<std::string> lines;
-  std::size_t begin = 0;
-  while (begin < text.size()) {
-    std::size_t end = text.find('\n', begin);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(begin, end - begin);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-    begin = end + 1;
-  }
+  const std::vector<std::string> lines = level_text_lines(text);
   if (lines.size() != static_cast<std::size_t>(level_rows)) {
     message = "not a level: " + std::to_string(lines.size()) + " lines, not " + std::to_string(level_rows);
     return false;

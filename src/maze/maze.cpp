@@ -17,8 +17,9 @@ char cell_char(CellKind kind) {
   return 'o';
 }
 
-// The lines of a text, LF or CR LF ended, the last line end optional.
-std::vector<std::string> text_lines(const std::string& text) {
+}  // namespace
+
+std::vector<std::string> level_text_lines(const std::string& text) {
   std::vector<std::string> lines;
   std::size_t begin = 0;
   while (begin < text.size()) {
@@ -31,8 +32,6 @@ std::vector<std::string> text_lines(const std::string& text) {
   }
   return lines;
 }
-
-}  // namespace
 
 Maze maze_from_level_grid() {
   Maze maze;
@@ -64,7 +63,7 @@ std::string maze_text(const Maze& maze) {
 }
 
 std::vector<std::string> level_text_problems(const std::string& text) {
-  const std::vector<std::string> lines = text_lines(text);
+  const std::vector<std::string> lines = level_text_lines(text);
   std::vector<std::string> problems;
   if (lines.size() != static_cast<std::size_t>(level_rows)) {
     problems.push_back("has " + std::to_string(lines.size()) + " lines, not " + std::to_string(level_rows));
@@ -98,7 +97,7 @@ std::vector<std::string> level_text_problems(const std::string& text) {
 
 bool maze_from_text(const std::string& text, Maze& maze) {
   if (!level_text_problems(text).empty()) return false;
-  const std::vector<std::string> lines = text_lines(text);
+  const std::vector<std::string> lines = level_text_lines(text);
   Maze read;
   for (int row = 0; row < level_rows; ++row) {
     for (int column = 0; column < level_columns; ++column) {

@@ -35,5 +35,8 @@ std::string maze_text(const Maze& maze);
 // line ends, the last one optional), exactly one start, at least one goal, the border walled.
 std::vector<std::string> level_text_problems(const std::string& text);
 
+// The lines of a level file's text, LF or CR LF ended, the last line end optional.
+std::vector<std::string> level_text_lines(const std::string& text);
+
 // The maze of a well-formed level file text; false, maze unchanged, when the text has problems.
 bool maze_from_text(const std::string& text, Maze& maze);

@@ -29,6 +29,18 @@ int clamped(int value, int limit) {
   return value < 0 ? 0 : value >= limit ? limit - 1 : value;
 }
 
+// Moves the virtual pointer by dx, dy canvas pixels, keeping the fractions for the next move.
+void move_virtual_pointer(double dx, double dy) {
+  dx += motion_rest_x;
+  dy += motion_rest_y;
+  const int whole_x = static_cast<int>(dx);
+  const int whole_y = static_cast<int>(dy);
+  motion_rest_x = dx - whole_x;
+  motion_rest_y = dy - whole_y;
+  virtual_x = clamped(virtual_x + whole_x, display_width);
+  virtual_y = clamped(virtual_y + whole_y, display_height);
+}
+
 // The motion a warp posts, told apart by its device number. emscripten's SDL_PushEvent copies
 // only as many bytes as a key event has, so the relative motion of a posted event arrives as
 // whatever the event record held before: it must not be read.
@@ -116,14 +128,7 @@ void adapt_event(SDL_Event& event) {
       // unless the page found the lock refused for good.
       if (web_pointer_locked() != 0) {
         const double factor = web_canvas_per_css_pixel();
-        const double dx = event.motion.xrel * factor + motion_rest_x;
-        const double dy = event.motion.yrel * factor + motion_rest_y;
-        const int whole_x = static_cast<int>(dx);
-        const int whole_y = static_cast<int>(dy);
-        motion_rest_x = dx - whole_x;
-        motion_rest_y = dy - whole_y;
-        virtual_x = clamped(virtual_x + whole_x, display_width);
-        virtual_y = clamped(virtual_y + whole_y, display_height);
+        move_virtual_pointer(event.motion.xrel * factor, event.motion.yrel * factor);
       } else {
         follow_real_pointer(event.motion.x, event.motion.y);
       }
@@ -261,16 +266,9 @@ bool page_steer(SDL_Event& event) {
     return false;
   }
   steer_queued = false;
-  const double dx = steer_dx + motion_rest_x;
-  const double dy = steer_dy + motion_rest_y;
+  move_virtual_pointer(steer_dx, steer_dy);
   steer_dx = 0;
   steer_dy = 0;
-  const int whole_x = static_cast<int>(dx);
-  const int whole_y = static_cast<int>(dy);
-  motion_rest_x = dx - whole_x;
-  motion_rest_y = dy - whole_y;
-  virtual_x = clamped(virtual_x + whole_x, display_width);
-  virtual_y = clamped(virtual_y + whole_y, display_height);
   event.motion.x = virtual_x;
   event.motion.y = virtual_y;
   event.motion.xrel = 0;
