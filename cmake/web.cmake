@@ -60,7 +60,7 @@ foreach(program orvandel orvandel-editor)
     -sALLOW_MEMORY_GROWTH=1
     -sEXIT_RUNTIME=1
     -sENVIRONMENT=web
-    "SHELL:-sEXPORTED_RUNTIME_METHODS=[callMain,FS]"   # FS: the page test damages files
+    "SHELL:-sEXPORTED_RUNTIME_METHODS=[callMain,FS,UTF8ToString]"   # FS: the page writes a link's levels, the test damages files
     # the image decoder that IMG_Load calls from JavaScript, and what it allocates with
     "SHELL:-sEXPORTED_FUNCTIONS=[_main,_malloc,_free,_stbi_load,_stbi_load_from_memory,_stbi_image_free]"
     "SHELL:--preload-file ${web_data_dir}@/Data")
@@ -73,6 +73,8 @@ foreach(program orvandel orvandel-editor)
   endif()
 endforeach()
 set_target_properties(orvandel-editor PROPERTIES OUTPUT_NAME editor)
+# The game's page also asks the program for the maze of the day.
+target_sources(orvandel PRIVATE src/shell/web_mazes.cpp)
 
 # The pages: our own, not emscripten's generated one. The editor's page and its script stand
 # beside the game's, and are precompressed with the rest of the site.

@@ -9,9 +9,13 @@ per expected frame, NAME.rgb (640x480 RGB) and NAME.known
 end-to-end run's composer. web_e2e.js plays the steps in the page and judges its canvas.
 """
 
+import base64
+import datetime
 import json
 import os
+import subprocess
 import sys
+import zlib
 
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "e2e"))
@@ -27,6 +31,25 @@ TITLE_SOUND = L.box_centre(L.sound_icon_left, L.sound_icon_top, L.sound_icon_wid
 MODE_START = L.button_centre(L.go_button_left, L.go_button_top)
 MODE_SHOW = L.button_centre(L.story_button_left, L.story_button_top)
 NEXT_SLIDE = L.button_centre(L.next_button_left, L.next_button_top)
+
+
+# The mazes of the link cases: one generated maze, and the maze of the day as the page makes it.
+LINK_MAZE = (3, 7)        # difficulty, seed
+DAY_DIFFICULTY = 5
+
+
+def level_link(texts):
+    """The link text of level file texts (maze/level_link.h), written here on its own so that
+    the page's decoder is checked against a third reading of the format."""
+    data = bytearray([0x10 | len(texts)])
+    for text in texts:
+        cells = "".join(text.split("\n"))
+        codes = [{"x": 0, "o": 1, "s": 1, "b": 2}[ch] for ch in cells]
+        for i in range(0, len(codes), 4):
+            data.append(codes[i] << 6 | codes[i + 1] << 4 | codes[i + 2] << 2 | codes[i + 3])
+        data.append(cells.index("s"))
+    data += zlib.crc32(bytes(data)).to_bytes(4, "big")
+    return base64.urlsafe_b64encode(bytes(data)).decode().rstrip("=")
 
 
 class Plan:
@@ -136,6 +159,7 @@ class Plan:
         self.portrait_case()
         self.frame_case()
         self.offline_case()
+        self.link_cases()
 
     def first_click(self, what="the title menu after the first click", **start):
         c = self.content
@@ -497,6 +521,61 @@ class Plan:
         self.add(do="audio", state="running", theme=True, chromium=True, what="the theme offline")
         self.add(do="offline", on=False)
         self.ok("after one visit the page reloads and plays with the network off")
+
+    def generated(self, difficulty, seed):
+        """The checker's maze of a difficulty and seed, as level file text."""
+        if not self.checker:
+            raise SystemExit("plan: no orvandel-check-level in %s" % self.native)
+        run = subprocess.run([self.checker, "--generate", str(difficulty), "--seed", str(seed)],
+                             capture_output=True, text=True, check=True)
+        return run.stdout
+
+    def as_level(self, text, name):
+        folder = os.path.join(self.out, name)
+        os.makedirs(folder, exist_ok=True)
+        with open(os.path.join(folder, "level1.txt"), "w") as fh:
+            fh.write(text)
+        return levels.read_levels(folder)[0]
+
+    def to_level_one(self, level, name, what):
+        self.first_click()
+        self.click(*TITLE_PLAY)
+        self.expect("mode", self.content.mode_menu(), "mode menu")
+        self.click(*MODE_START)
+        self.expect(name, self.content.waiting(level, 0), what)
+
+    def link_cases(self):
+        text = self.generated(*LINK_MAZE)
+        link = level_link([text])
+        pack = {"/Data/level1.txt": text}
+        pack.update({"/Data/level%d.txt" % n: None for n in range(2, 10)})
+        self.case("a level link", needs=["mouse"], fragment=link)
+        self.add(do="loaded", what="the page with a one-maze link")
+        self.add(do="notice", pattern="Playing the maze of the link", what="the page says it plays the link")
+        self.add(do="files", files=pack, what="the link's maze is level 1 and the only level")
+        self.to_level_one(self.as_level(text, "link-maze"), "link-level1-waiting", "level 1 is the link's maze")
+        self.ok("a link's maze is played as level 1, with no shipped level after it")
+
+        middle = len(link) // 2
+        tampered = link[:middle] + ("A" if link[middle] != "A" else "B") + link[middle + 1:]
+        shipped = {"/Data/level%d.txt" % n: open(lv.path).read() for n, lv in ((1, self.levels[0]), (2, self.levels[1]))}
+        self.case("a tampered level link", needs=["mouse"], fragment=tampered)
+        self.add(do="loaded", what="the page with a changed link")
+        self.add(do="notice", pattern="no maze to play: the link was cut or changed", what="the page says the link is bad")
+        self.add(do="files", files=shipped, what="the shipped levels untouched")
+        self.to_level_one(self.levels[0], "level1-waiting-0", "the shipped level 1 after a bad link")
+        self.ok("a tampered link never reaches the game: a message, then the shipped levels")
+
+        today = int(datetime.datetime.now(datetime.timezone.utc).strftime("%Y%m%d"))
+        day = self.generated(DAY_DIFFICULTY, today)
+        files = {"/Data/level1.txt": day, "/Data/level2.txt": None}
+        self.case("the maze of the day", needs=["mouse"])
+        self.add(do="loaded", what="the page")
+        self.add(do="day", hash="#" + level_link([day]), what="the maze of the day's button")
+        self.add(do="loaded", what="the page reloaded with the maze of the day")
+        self.add(do="files", files=files, what="level 1 is the generated maze of %d" % today)
+        self.ok("the maze of the day is the checker's maze of difficulty %d for %d, as a link"
+                % (DAY_DIFFICULTY, today))
 
     def write(self):
         with open(os.path.join(self.out, "plan.json"), "w") as fh:

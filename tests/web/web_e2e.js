@@ -133,7 +133,7 @@ class Run {
         return { x: b.left, y: b.top };
       });
     } else {
-      await page.goto(this.url);
+      await page.goto(c.fragment ? this.url + "#" + c.fragment : this.url);
       this.ctx = page.mainFrame();
     }
     this.soundSeen = 0;
@@ -382,6 +382,33 @@ class Run {
           };
         }, s.remove, s.garbage);
         return undefined;
+      case "files":   // level files in the page's file system: their text, or null for none
+        return until(this.ctx, s.what, (files) => {
+          const got = {};
+          let ok = true;
+          for (const name of Object.keys(files)) {
+            got[name] = Module.FS.analyzePath(name).exists ? Module.FS.readFile(name, { encoding: "utf8" }) : null;
+            if (got[name] !== files[name]) ok = false;
+          }
+          return { ok, got };
+        }, s.files);
+      case "day": {   // the page's maze of the day: the link in the address bar, and a fresh page with it
+        await this.ctx.evaluate(() => { window.orvandelOldPage = true; });
+        await this.step({ do: "button", id: "#day-button" });
+        const deadline = Date.now() + LOAD_TIMEOUT;
+        for (;;) {
+          const got = await this.ctx.evaluate(() => ({ fresh: !window.orvandelOldPage, hash: window.location.hash }))
+            .catch(() => ({ fresh: false }));
+          if (got.fresh) {
+            if (got.hash !== s.hash) throw new Error(`${s.what}: the page holds ${got.hash}, expected ${s.hash}`);
+            break;
+          }
+          if (Date.now() > deadline) throw new Error(`${s.what}: no fresh page`);
+          await sleep(50);
+        }
+        this.soundSeen = 0;
+        return undefined;
+      }
       case "end": {
         await this.ctx.waitForSelector("#end:not([hidden])", { timeout: FRAME_TIMEOUT });
         const status = await this.ctx.evaluate(() => Module.orvandelStats.exitStatus);

@@ -1,6 +1,7 @@
 // The page around the game: loading, the veil whose first click starts the sound, the picture
 // fitted to any screen, the pointer lock of the game run and what a lost one costs (nothing),
-// touch steering, full screen, the end screen, the offline cache, and the frame figures.
+// touch steering, full screen, the end screen, the offline cache, the frame figures, and the
+// mazes of a link's fragment and of the day.
 "use strict";
 
 var orvandelPage = (function () {
@@ -299,6 +300,51 @@ var orvandelPage = (function () {
     } catch (e) {}
   };
 
+  // -- levels as links ----------------------------------------------------------------------
+  // A link's fragment is a pack of mazes (level_link.js): its levels go into the game's files
+  // in place of the shipped ones, and the files after the pack's last are taken away, so the
+  // shipped levels do not carry on after it. A fragment that is no pack changes nothing: the
+  // page says why and the shipped levels are played.
+  var playLink = function () {
+    var fragment = window.location.hash.replace(/^#/, "");
+    if (fragment === "") return;
+    var link = orvandelLevelLink.decode(fragment);
+    if (!link.ok) {
+      notice("This link holds no maze to play: " + link.reason + ". Here are the game's own levels.", true);
+      return;
+    }
+    try {
+      for (var n = 1; n <= orvandelLevelLink.maxMazes; n++) {
+        var file = "/Data/level" + n + ".txt";
+        if (n <= link.levels.length) {
+          Module.FS.writeFile(file, link.levels[n - 1]);
+        } else if (Module.FS.analyzePath(file).exists) {
+          Module.FS.unlink(file);
+        }
+      }
+    } catch (e) {
+      notice("The link's mazes could not be put in place (" + e + ").", true);
+      return;
+    }
+    notice(link.levels.length === 1 ? "Playing the maze of the link." : "Playing the " + link.levels.length + " mazes of the link.");
+  };
+  // Another fragment typed into the address bar is another pack: the page starts again with it.
+  window.addEventListener("hashchange", function () { window.location.reload(); });
+
+  // The maze of the day: the game's own generator (shell/web_mazes.cpp) with the UTC date as
+  // its seed, so everyone gets the same maze on the same day; played as its link, which the
+  // address bar then holds for sharing or playing again.
+  var utcDate = function () {
+    var now = new Date();
+    return now.getUTCFullYear() * 10000 + (now.getUTCMonth() + 1) * 100 + now.getUTCDate();
+  };
+  byId("day-button").addEventListener("click", function (e) {
+    e.stopPropagation();
+    if (!Module._orvandel_maze_of_the_day) return;
+    var link = Module.UTF8ToString(Module._orvandel_maze_of_the_day(utcDate()));
+    if (window.location.hash === "#" + link) window.location.reload(); else window.location.hash = link;
+  });
+
   // Offline play and installing: the service worker keeps the site. It is registered once the
   // title is up, so that keeping the site never competes with the first download.
   var registerWorker = function () {
@@ -337,6 +383,7 @@ var orvandelPage = (function () {
     onRuntimeInitialized: function () {
       stats.ready = performance.now();
       if (window.orvandelBeforeMain) window.orvandelBeforeMain(Module);   // the page test's hook
+      playLink();
       forTouch();
       try {
         Module.callMain([]);
@@ -355,6 +402,7 @@ var orvandelPage = (function () {
       if (audio()) audio().context.close().catch(function () {});
       canvas.style.cursor = "";
       show("fullscreen-button", false);
+      show("day-button", false);
       endScreen();
     },
     // Applied at the end of the frame: between two levels the game shows the cursor and
@@ -376,6 +424,7 @@ var orvandelPage = (function () {
         pointerChanged = false;
         canvas.style.cursor = steering ? (realPointer ? "crosshair" : "none") : "";
         show("fullscreen-button", !steering);
+        show("day-button", !steering);
         if (steering) {
           if (!paused) lock();
         } else {
