@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "orvandel-editor: cannot enter %s: %s\n", data_folder.c_str(), std::strerror(errno));
     return 1;
   }
-  if (!init_system()) {
+  if (!init_system_with_window(editor_width, editor_height)) {
     return 1;
   }
   load_assets();

@@ -57,7 +57,7 @@ bool no_window_video() {
 
 }  // namespace
 
-bool init_system() {
+bool init_system_with_window(int width, int height) {
   keep_freed_pictures();
   choose_presentation();
   if (!init_media_library()) {
@@ -70,13 +70,17 @@ bool init_system() {
   if (no_window_video()) {
     return false;
   }
-  screen = platform_set_display_mode(window_width, window_height, window_depth, false);
+  screen = platform_set_display_mode(width, height, window_depth, false);
   if (screen == nullptr) {
     return false;
   }
   SDL_WM_SetCaption(window_caption, nullptr);
   create_sound_engine();
   return true;
+}
+
+bool init_system() {
+  return init_system_with_window(window_width, window_height);
 }
 
 void end_process() {

@@ -20,6 +20,11 @@ extern bool fullscreen;
 // False when SDL or the window failed to come up; a missing sound device is no failure.
 bool init_system();
 
+// As init_system, with a window of width × height from the start: the maze editor's, which is
+// wider than the game's. (The SDL 1.2 layer over SDL 2 places a window once, where it is first
+// opened: a window widened afterwards may reach past the screen's edge.)
+bool init_system_with_window(int width, int height);
+
 // Ends the process at once with exit status 1: the quit request, a failed present and
 // the exit button all leave this way. Nothing of the game's own is released first; the
 // sound device and SDL are closed at exit so that a full-screen mode is undone.
