@@ -153,6 +153,20 @@ start_xvfb "$tmp/xvfb.log" -ac || abort "Xvfb starts"
 display=$DISPLAY   # given to the game alone
 unset DISPLAY
 
+# The unprivileged player the programs run as, where there is one.
+as_player=()
+if id nobody >/dev/null 2>&1; then
+  as_player=(setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups)
+fi
+
+# start_as_player LOG COMMAND...: starts COMMAND in the background from /, with a bare
+# environment, as the player; $! is its pid.
+start_as_player() {
+  local log=$1
+  shift
+  (cd / && exec env -i PATH="$user_path" HOME=/nonexistent DISPLAY="$display" "${as_player[@]}" "$@") >"$log" 2>&1 &
+}
+
 # title_menu_comes_up LABEL COMMAND...: starts COMMAND (from /, as the unprivileged player when
 # there is one) and checks a 640 x 480 window named Orvandel shows a lit picture; then ends it.
 # When while_running names a function, it is called with LABEL before the game is ended.
@@ -160,12 +174,7 @@ while_running=
 title_menu_comes_up() {
   local label=$1
   shift
-  local -a as_player=()
-  if id nobody >/dev/null 2>&1; then
-    as_player=(setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups)
-  fi
-  (cd / && exec env -i PATH="$user_path" HOME=/nonexistent DISPLAY="$display" "${as_player[@]}" "$@") \
-    >"$tmp/game.log" 2>&1 &
+  start_as_player "$tmp/game.log" "$@"
   game_pid=$!
   local window='' lit=0 geometry=
   for _ in $(seq 100); do
@@ -209,12 +218,7 @@ title_menu_comes_up() {
 editor_comes_up() {
   local label=$1
   shift
-  local -a as_player=()
-  if id nobody >/dev/null 2>&1; then
-    as_player=(setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups)
-  fi
-  (cd / && exec env -i PATH="$user_path" HOME=/nonexistent DISPLAY="$display" "${as_player[@]}" "$@") \
-    >"$tmp/editor.log" 2>&1 &
+  start_as_player "$tmp/editor.log" "$@"
   local editor_pid=$! window='' lit=0 geometry=
   for _ in $(seq 100); do
     kill -0 "$editor_pid" 2>/dev/null || break
