@@ -272,7 +272,7 @@ int main(int argc, char** argv) {
   // the caller's own override them.
   int rounds = 25;
   std::vector<char*> args{argv[0]};
-  std::string defaults[] = {"--benchmark_min_time=0.02", "--benchmark_filter=-^profile/"};
+  std::string defaults[] = {"--benchmark_min_time=" ORVANDEL_BENCH_MIN_TIME, "--benchmark_filter=-^profile/"};
   for (std::string& flag : defaults) args.push_back(flag.data());
   for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], "--rounds=", 9) == 0) {

@@ -10,6 +10,7 @@ worst of the stops.
 """
 
 import os
+import shutil
 import statistics
 import sys
 import tempfile
@@ -62,6 +63,7 @@ def main():
         return 1
     finally:
         run.cleanup()
+        shutil.rmtree(shots, ignore_errors=True)
     print("input latency target %s" % ("met at every rate" if met else "NOT met"))
     return 0 if met else 1
 

@@ -18,14 +18,16 @@ failures=()
 step() {
   local name=$1
   shift
+  local began=$SECONDS
   echo
   echo "=== $name"
   if "$@"; then
     passed=$((passed + 1))
+    echo "=== $name: passed in $((SECONDS - began)) s"
   else
     failed=$((failed + 1))
     failures+=("$name")
-    echo "=== $name FAILED"
+    echo "=== $name FAILED after $((SECONDS - began)) s"
   fi
 }
 
