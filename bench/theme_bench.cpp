@@ -23,6 +23,10 @@
 #include <vector>
 
 #include "sound/theme_stream.h"
+#include "test_files.h"
+
+using test_files::no_frame_noise;
+using test_files::read_file;
 
 namespace {
 
@@ -35,26 +39,6 @@ constexpr std::size_t megabyte = 1024 * 1024;
 using Clock = std::chrono::steady_clock;
 
 double ms_since(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
-
-std::string read_all(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// Bytes with no 0xFF in them, so that no MPEG frame header can start there.
-std::string junk(std::size_t length) {
-  std::string out(length, '\0');
-  std::uint32_t x = 2463534242u;
-  for (char& c : out) {
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    c = static_cast<char>(x % 255);
-  }
-  return out;
-}
 
 // An ID3v2.4 tag header for a body of `bytes`.
 std::string tag_header(std::uint32_t bytes) {
@@ -111,7 +95,7 @@ Result measure(const std::string& path, int calls) {
 int main(int argc, char** argv) {
   const int calls = argc > 1 ? std::max(1, std::atoi(argv[1])) : 2000;
   mpg123_init();
-  const std::string shipped = read_all("Data/theme.mp3");
+  const std::string shipped = read_file("Data/theme.mp3");
   if (shipped.empty()) {
     std::fprintf(stderr, "theme_bench: no Data/theme.mp3 here: run it from the build folder\n");
     return 2;
@@ -132,9 +116,9 @@ int main(int argc, char** argv) {
   add("the shipped theme", shipped);
   themes.push_back({"behind 16 tags of 255 MB", folder + "/tags.mp3"});
   if (!write_huge_tags(themes.back().path, shipped, 16)) return 2;
-  add("one frame, then 10 MB of junk", shipped.substr(0, 2000) + junk(10 * megabyte));
-  add("10 MB of junk", junk(10 * megabyte));
-  add("a RIFF header without data", std::string("RIFF\0\0\0\0WAVE", 12) + junk(10 * megabyte));
+  add("one frame, then 10 MB of junk", shipped.substr(0, 2000) + no_frame_noise(10 * megabyte));
+  add("10 MB of junk", no_frame_noise(10 * megabyte));
+  add("a RIFF header without data", std::string("RIFF\0\0\0\0WAVE", 12) + no_frame_noise(10 * megabyte));
   std::string empty_tags;
   for (int i = 0; i < 1000000; ++i) empty_tags += tag_header(0);
   add("a million empty tags", empty_tags + shipped);

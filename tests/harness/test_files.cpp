@@ -3,6 +3,9 @@
 
 #include "wav_file.h"
 
+#include <fstream>
+#include <sstream>
+
 namespace test_files {
 
 void put(std::string& bytes, std::uint32_t value, int count) {
@@ -314,6 +317,35 @@ std::string bmp_file(const Picture& p, const BmpForm& f) {
   put(out, 0, 4);
   put(out, offset, 4);
   return out + info + masks + palette + pixels;
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string no_frame_noise(std::size_t length) {
+  std::string out(length, '\0');
+  std::uint32_t x = 2463534242u;   // xorshift32, a fixed seed
+  for (char& c : out) {
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    c = static_cast<char>(x % 255);
+  }
+  return out;
+}
+
+long long process_bytes_read() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  long long value = 0;
+  while (io >> key >> value) {
+    if (key == "rchar:") return value;
+  }
+  return -1;
 }
 
 }  // namespace test_files

@@ -1,6 +1,7 @@
 // Byte builders of the picture and sound files the tests write: BMP and TGA in every form the game reads, and WAV.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -38,6 +39,17 @@ std::string tga_header(int type, int width, int height, int bits);
 
 // A mono 16-bit PCM WAV at 22050 Hz of `samples` samples of a square wave.
 std::string wav_bytes(int samples);
+
+// ---- Files and reading ----
+
+// The whole of a file's bytes; empty when it cannot be read.
+std::string read_file(const std::string& path);
+// Noise of `length` bytes with no 0xFF in it, so that no MPEG frame header can start there;
+// the same bytes on every run.
+std::string no_frame_noise(std::size_t length);
+// The bytes this process has read so far through read calls, files and pipes together
+// (rchar of /proc/self/io); -1 where the kernel does not tell.
+long long process_bytes_read();
 
 // ---- Every form ----
 

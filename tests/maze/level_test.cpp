@@ -15,12 +15,15 @@
 #include "maze_fixtures.h"
 #include "shell/assets.h"
 #include "shell/startup.h"
+#include "test_files.h"
 
 using maze_fixtures::as_rows;
 using maze_fixtures::file_of;
 using maze_fixtures::filled;
 using maze_fixtures::grid_text;
 using maze_fixtures::joined;
+
+using test_files::process_bytes_read;
 
 namespace {
 
@@ -144,17 +147,6 @@ TEST_P(LevelReading, ReadsTheGridAndTheStart) {
 INSTANTIATE_TEST_SUITE_P(Level, LevelReading, ::testing::ValuesIn(read_cases()),
                          [](const ::testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
 
-// The bytes this process has read so far, all files and pipes together.
-long long bytes_read_by_process() {
-  std::ifstream io("/proc/self/io");
-  std::string key;
-  long long value = 0;
-  while (io >> key >> value) {
-    if (key == "rchar:") return value;
-  }
-  return -1;
-}
-
 // A ten-megabyte file reads like its first 192 cells, and its tail is never read.
 TEST(LevelFile, ALongFileIsNotReadToItsEnd) {
   harness::reset_game_state();
@@ -162,10 +154,10 @@ TEST(LevelFile, ALongFileIsNotReadToItsEnd) {
   std::string file = file_of(base_rows, "\n");
   file.append(10 << 20, 'x');
   data.write("long.txt", file);
-  const long long before = bytes_read_by_process();
+  const long long before = process_bytes_read();
   ASSERT_GE(before, 0) << "no /proc/self/io";
   ASSERT_TRUE(load_level("Data/long.txt"));
-  EXPECT_LT(bytes_read_by_process() - before, 64 * 1024);
+  EXPECT_LT(process_bytes_read() - before, 64 * 1024);
   EXPECT_EQ(grid_text(), as_rows(base));
   harness::reset_game_state();
 }

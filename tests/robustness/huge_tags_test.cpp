@@ -24,6 +24,10 @@
 #include "screens/main_menu.h"
 #include "sound/audio.h"
 #include "sound/mixer.h"
+#include "test_files.h"
+
+using test_files::process_bytes_read;
+using test_files::read_file;
 
 namespace {
 
@@ -38,25 +42,6 @@ constexpr long long title_run_read_limit = 1024 * 1024;
 // Bytes the mixing after it may read more than with the shipped theme: a block at each tag.
 constexpr long long mixing_read_slack = 1024 * 1024;
 constexpr double memory_slack = 0.10;                     // of the shipped theme's peak
-
-std::string read_all(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// Bytes this process has read so far through read calls (rchar).
-long long bytes_read() {
-  std::ifstream in("/proc/self/io");
-  std::string key;
-  long long value = 0;
-  while (in >> key >> value) {
-    if (key == "rchar:") return value;
-  }
-  ADD_FAILURE() << "no rchar in /proc/self/io";
-  return 0;
-}
 
 long peak_memory_kb() {
   rusage usage{};
@@ -104,9 +89,10 @@ Measure play_title(const char* what) {
   click(robust::menu_icon.x, robust::menu_icon.y);   // and on
   idle(2);
   Measure m;
-  const long long before = bytes_read();
+  const long long before = process_bytes_read();
+  EXPECT_GE(before, 0) << "no /proc/self/io";
   EXPECT_TRUE(run_until_spent([] { run_main_menu(); })) << what;
-  m.title_read = bytes_read() - before;
+  m.title_read = process_bytes_read() - before;
   EXPECT_EQ(presented, 7) << what << ": one frame a step";
   EXPECT_EQ(robust::screens_shown(), "title") << what;
   EXPECT_EQ(sounds_played(), "theme stop theme") << what;
@@ -120,7 +106,7 @@ Measure play_title(const char* what) {
           << what << ": the frame of the release shows the music on";
     }
   }
-  const long long mixing = bytes_read();
+  const long long mixing = process_bytes_read();
   std::vector<Uint8> stream(mix_bytes);
   int peak = 0;
   for (int i = 0; i < mix_calls; ++i) {
@@ -131,7 +117,7 @@ Measure play_title(const char* what) {
       peak = std::max(peak, std::abs(int(v)));
     }
   }
-  m.mixing_read = bytes_read() - mixing;
+  m.mixing_read = process_bytes_read() - mixing;
   m.peak_kb = peak_memory_kb();
   EXPECT_GT(peak, loud) << what << ": the theme plays behind its tags";
   stop_theme();
@@ -155,7 +141,7 @@ TEST(HugeTags, NeitherHoldTheTitleBackNorAreRead) {
         {
           harness::DataDir data;
           robust::write_images(data);
-          const std::string theme = read_all(ORVANDEL_BINARY_DIR "/Data/theme.mp3");
+          const std::string theme = read_file(ORVANDEL_BINARY_DIR "/Data/theme.mp3");
           if (theme.empty()) ADD_FAILURE() << "no generated theme";
           write_tagged_theme(data, theme, tags);
           harness::start_game_display();

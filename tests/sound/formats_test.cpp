@@ -24,7 +24,10 @@
 #include "harness.h"
 #include "sound/audio.h"
 #include "sound/mixer.h"
+#include "test_files.h"
 #include "wav_file.h"
+
+using test_files::read_file;
 
 namespace {
 
@@ -87,13 +90,6 @@ std::string tone_wav(int rate, int channels, int bits, double hz, double seconds
   return wav::file(wav::pcm(rate, channels, bits), data);
 }
 
-std::string read_all(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // The fixture files, made once in the parent process and read by every child.
 struct Fixtures {
   std::string folder;
@@ -109,7 +105,7 @@ struct Fixtures {
       const std::string command = std::string("'") + ORVANDEL_LAME + "' --quiet " + (f.channels == 1 ? "-m m " : "-m s ") +
                                   "--resample " + f.lame_rate + " " + f.bit_rate + " '" + wav_path + "' '" + mp3_path + "'";
       EXPECT_EQ(std::system(command.c_str()), 0) << command;
-      themes.push_back(read_all(mp3_path));
+      themes.push_back(read_file(mp3_path));
     }
     for (const EffectFormat& f : effect_formats) {
       effects.push_back(tone_wav(f.rate, f.channels, f.bits, effect_hz, effect_seconds));

@@ -24,7 +24,12 @@
 #include "harness.h"
 #include "sound/audio.h"
 #include "sound/mixer.h"
+#include "test_files.h"
 #include "wav_file.h"
+
+using test_files::no_frame_noise;
+using test_files::process_bytes_read;
+using test_files::read_file;
 
 namespace {
 
@@ -42,13 +47,6 @@ constexpr double window_seconds = 0.1;              // no such stretch of the ou
 constexpr int loud = 2000;                          // a peak above this is the tone
 constexpr int disk_write_delay_ms = 2;
 
-std::string read_all(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // A tone of `hz` as an MP3 file at `lame_rate` kHz (lame's --resample), mono or stereo.
 std::string tone_mp3(const std::string& folder, const char* lame_rate, double hz, bool stereo = false) {
   std::string data;
@@ -63,20 +61,7 @@ std::string tone_mp3(const std::string& folder, const char* lame_rate, double hz
   const std::string command = std::string("'") + ORVANDEL_LAME + "' --quiet " + (stereo ? "-m s" : "-m m") +
                               " -b 64 --resample " + lame_rate + " '" + wav_path + "' '" + mp3_path + "'";
   EXPECT_EQ(std::system(command.c_str()), 0) << command;
-  return read_all(mp3_path);
-}
-
-// Bytes that are no MPEG audio: noise with no 0xFF, so that no frame header can start in it.
-std::string junk(std::size_t length) {
-  std::string out(length, '\0');
-  std::uint32_t x = 2463534242u;
-  for (char& c : out) {
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    c = static_cast<char>(x % 255);
-  }
-  return out;
+  return read_file(mp3_path);
 }
 
 // The tones, made once in the parent process and read by every child: the first tone at
@@ -115,14 +100,14 @@ struct LoopCase {
 void PrintTo(const LoopCase& c, std::ostream* os) { *os << c.name; }
 
 const LoopCase loop_cases[] = {
-    {"Junk1KAfter", [] { return tones().at_44k + junk(1 * kilobyte); }, false},
-    {"Junk2KAfter", [] { return tones().at_44k + junk(2 * kilobyte); }, false},
-    {"Junk64KAfter", [] { return tones().at_44k + junk(64 * kilobyte); }, false},
-    {"Junk1KBetween", [] { return tones().at_44k + junk(1 * kilobyte) + tones().second_at_44k; }, true},
-    {"Junk2KBetween", [] { return tones().at_44k + junk(2 * kilobyte) + tones().second_at_44k; }, true},
-    {"Junk64KBetween", [] { return tones().at_44k + junk(64 * kilobyte) + tones().second_at_44k; }, true},
+    {"Junk1KAfter", [] { return tones().at_44k + no_frame_noise(1 * kilobyte); }, false},
+    {"Junk2KAfter", [] { return tones().at_44k + no_frame_noise(2 * kilobyte); }, false},
+    {"Junk64KAfter", [] { return tones().at_44k + no_frame_noise(64 * kilobyte); }, false},
+    {"Junk1KBetween", [] { return tones().at_44k + no_frame_noise(1 * kilobyte) + tones().second_at_44k; }, true},
+    {"Junk2KBetween", [] { return tones().at_44k + no_frame_noise(2 * kilobyte) + tones().second_at_44k; }, true},
+    {"Junk64KBetween", [] { return tones().at_44k + no_frame_noise(64 * kilobyte) + tones().second_at_44k; }, true},
     // Junk longer than the decoder searches through: the theme starts again at it.
-    {"Junk256KBetween", [] { return tones().at_44k + junk(256 * kilobyte) + tones().second_at_44k; }, false},
+    {"Junk256KBetween", [] { return tones().at_44k + no_frame_noise(256 * kilobyte) + tones().second_at_44k; }, false},
     {"MonoThenStereo", [] { return tones().at_44k + tones().second_in_stereo; }, true},
     {"From44kTo22k", [] { return tones().at_44k + tones().second_at_22k; }, true},
     {"From22kTo44k", [] { return tones().at_22k + tones().second_at_44k; }, true},
@@ -200,18 +185,6 @@ TEST_P(ThemeLoop, IsHeardInEveryRound) {
 INSTANTIATE_TEST_SUITE_P(Themes, ThemeLoop, ::testing::ValuesIn(loop_cases),
                          [](const ::testing::TestParamInfo<LoopCase>& info) { return std::string(info.param.name); });
 
-// Bytes this process has read so far through read calls (rchar).
-long long bytes_read() {
-  std::ifstream in("/proc/self/io");
-  std::string key;
-  long long value = 0;
-  while (in >> key >> value) {
-    if (key == "rchar:") return value;
-  }
-  ADD_FAILURE() << "no rchar in /proc/self/io";
-  return 0;
-}
-
 constexpr double given_up_after_seconds = 0.5;   // the theme has long given up by then
 constexpr long long idle_read_limit = 1024;      // /proc/self/io's own text; one more try reads a block of the file
 
@@ -223,8 +196,8 @@ TEST(ThemeWithoutSound, IsSilentAndStopsTrying) {
     const char* what;
     std::string theme;
   } cases[] = {
-      {"junk", junk(256 * kilobyte)},
-      {"a tag, then junk", id3_header + std::string(256, '\0') + junk(256 * kilobyte)},
+      {"junk", no_frame_noise(256 * kilobyte)},
+      {"a tag, then junk", id3_header + std::string(256, '\0') + no_frame_noise(256 * kilobyte)},
   };
   for (const auto& c : cases) {
     EXPECT_EXIT(
@@ -236,9 +209,10 @@ TEST(ThemeWithoutSound, IsSilentAndStopsTrying) {
           play_theme();
           const auto at = [mark](double seconds) { return mark + static_cast<long>(seconds * device_rate) * frame_bytes; };
           disk_audio::wait_for(output_file, at(given_up_after_seconds));
-          const long long before = bytes_read();
+          const long long before = process_bytes_read();
+          EXPECT_GE(before, 0) << "no /proc/self/io";
           disk_audio::wait_for(output_file, at(heard_seconds));
-          const long long read = bytes_read() - before;
+          const long long read = process_bytes_read() - before;
           EXPECT_LE(read, idle_read_limit) << c.what << ": " << read << " bytes read after the theme gave up";
           const Heard h = listen(disk_audio::samples(output_file, mark, at(heard_seconds)));
           EXPECT_EQ(h.silent, h.windows) << c.what << ": " << h.windows - h.silent << " stretches with sound";
