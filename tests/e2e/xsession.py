@@ -62,6 +62,17 @@ def inner_pixels(expected, spread=12):
     return inner
 
 
+def _wait_until(due):
+    """Sleeps until the monotonic clock reaches `due`, the last half millisecond spinning, so
+    that injected events keep a mouse's rate."""
+    while True:
+        left = due - time.monotonic()
+        if left <= 0:
+            return
+        if left > 0.001:
+            time.sleep(left - 0.0005)
+
+
 class Capture:
     """One 640x480 reading of the screen as red, green and blue planes."""
 
@@ -282,13 +293,7 @@ class Session:
         period = 1.0 / rate
         start = time.monotonic()
         for i, (x, y) in enumerate(positions):
-            due = start + i * period
-            while True:
-                left = due - time.monotonic()
-                if left <= 0:
-                    break
-                if left > 0.001:
-                    time.sleep(left - 0.0005)
+            _wait_until(start + i * period)
             xtest.fake_input(self.d, X.MotionNotify, x=x, y=y)
             self.d.flush()
         self.d.sync()
@@ -301,13 +306,7 @@ class Session:
         period = 1.0 / rate
         start = time.monotonic()
         for i in range(count):
-            due = start + i * period
-            while True:
-                left = due - time.monotonic()
-                if left <= 0:
-                    break
-                if left > 0.001:
-                    time.sleep(left - 0.0005)
+            _wait_until(start + i * period)
             xtest.fake_input(self.d, X.ButtonPress if i % 2 == 0 else X.ButtonRelease, button)
             self.d.flush()
         self.d.sync()
