@@ -74,7 +74,7 @@ foreach(program orvandel orvandel-editor)
 endforeach()
 set_target_properties(orvandel-editor PROPERTIES OUTPUT_NAME editor)
 # The game's page also asks the program for the maze of the day.
-target_sources(orvandel PRIVATE src/shell/web_mazes.cpp)
+target_sources(orvandel PRIVATE src/maze/maze_of_the_day_web.cpp)
 
 # The pages: our own, not emscripten's generated one. The editor's page and its script stand
 # beside the game's, and are precompressed with the rest of the site.

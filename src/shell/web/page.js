@@ -331,7 +331,7 @@ var orvandelPage = (function () {
   // Another fragment typed into the address bar is another pack: the page starts again with it.
   window.addEventListener("hashchange", function () { window.location.reload(); });
 
-  // The maze of the day: the game's own generator (shell/web_mazes.cpp) with the UTC date as
+  // The maze of the day: the game's own generator (maze/maze_of_the_day_web.cpp) with the UTC date as
   // its seed, so everyone gets the same maze on the same day; played as its link, which the
   // address bar then holds for sharing or playing again.
   var utcDate = function () {
