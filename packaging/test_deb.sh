@@ -167,6 +167,17 @@ start_as_player() {
   (cd / && exec env -i PATH="$user_path" HOME=/nonexistent DISPLAY="$display" "${as_player[@]}" "$@") >"$log" 2>&1 &
 }
 
+# lit_pixels_of WINDOW: how many pixels of the window are lit, once any are (up to 10 s).
+lit_pixels_of() {
+  local lit=0
+  for _ in $(seq 50); do
+    lit=$(DISPLAY=$display xwd -silent -id "$1" 2>/dev/null | python3 "$here/lit_pixels.py")
+    [ "${lit:-0}" -gt 0 ] && break
+    sleep 0.2
+  done
+  echo "${lit:-0}"
+}
+
 # title_menu_comes_up LABEL COMMAND...: starts COMMAND (from /, as the unprivileged player when
 # there is one) and checks a 640 x 480 window named Orvandel shows a lit picture; then ends it.
 # When while_running names a function, it is called with LABEL before the game is ended.
@@ -197,11 +208,7 @@ title_menu_comes_up() {
       [ "$(ps -o user= -p "$game_pid" | tr -d ' ')" = nobody ]
     geometry=$(DISPLAY=$display xdotool getwindowgeometry --shell "$window" | grep -E '^(WIDTH|HEIGHT)=' | tr '\n' ' ')
     check "$label: the window is 640 x 480 ($geometry)" [ "$geometry" = "WIDTH=640 HEIGHT=480 " ]
-    for _ in $(seq 50); do
-      lit=$(DISPLAY=$display xwd -silent -id "$window" 2>/dev/null | python3 "$here/lit_pixels.py")
-      [ "${lit:-0}" -gt 0 ] && break
-      sleep 0.2
-    done
+    lit=$(lit_pixels_of "$window")
     check "$label: the title menu is drawn ($lit lit pixels)" [ "${lit:-0}" -gt 1000 ]
     check "$label: the game is still running" kill -0 "$game_pid"
     [ -n "$while_running" ] && "$while_running" "$label"
@@ -233,11 +240,7 @@ editor_comes_up() {
     pass "$label: a window named Orvandel editor appears"
     geometry=$(DISPLAY=$display xdotool getwindowgeometry --shell "$window" | grep -E '^(WIDTH|HEIGHT)=' | tr '\n' ' ')
     check "$label: the editor's window is 880 x 480 ($geometry)" [ "$geometry" = "WIDTH=880 HEIGHT=480 " ]
-    for _ in $(seq 50); do
-      lit=$(DISPLAY=$display xwd -silent -id "$window" 2>/dev/null | python3 "$here/lit_pixels.py")
-      [ "${lit:-0}" -gt 0 ] && break
-      sleep 0.2
-    done
+    lit=$(lit_pixels_of "$window")
     check "$label: the maze and the panel are drawn ($lit lit pixels)" [ "${lit:-0}" -gt 1000 ]
   fi
   kill "$editor_pid" 2>/dev/null
