@@ -6,33 +6,73 @@
 
 namespace {
 
-constexpr int sdl_queue_slots = 128;   // SDL 1.2's event queue
+constexpr int sdl_queue_slots = 128;   // SDL 1.2's event queue: one slot always stays free
 
 // Set by SDL as it posts a quit request, before the post, which a full queue refuses. SDL
 // posts one from its SIGINT and SIGTERM handlers too, hence the type.
 volatile std::sig_atomic_t quit_posted = 0;
 bool filter_set = false;
 
-int SDLCALL note_quit(const SDL_Event* posted) {
-  if (posted->type == SDL_QUIT) {
+// The events that SDL's queue had no room for, in order, behind those it holds. SDL's pump
+// takes everything the window system has waiting at once, and under a click flood (or a
+// window system slower than the flood, as Wine is) one pump can bring far more than the queue
+// holds: the rest would be dropped, the exit button's release among them. Once one event
+// waits here, every later one queues behind it, so the order stays as posted. Bounded: a
+// flood beyond it loses its newest events, as SDL alone would.
+constexpr int overflow_slots = 16384;
+SDL_Event overflow[overflow_slots];
+int overflow_head = 0;
+int overflow_count = 0;
+SDL_mutex* overflow_lock = nullptr;   // SDL may post from another thread on some stacks
+
+int sdl_queued() {
+  SDL_Event waiting[sdl_queue_slots];
+  const int count = SDL_PeepEvents(waiting, sdl_queue_slots, SDL_PEEKEVENT, SDL_ALLEVENTS);
+  return count > 0 ? count : 0;
+}
+
+int SDLCALL keep_posted(const SDL_Event* posted) {
+  if (posted->type == SDL_QUIT) {   // noted at once: this may run in a signal handler
     quit_posted = 1;
+    return 1;
   }
-  return 1;   // every event goes on into the queue, when it has room
+  SDL_mutexP(overflow_lock);
+  const bool queue_it = overflow_count == 0 && sdl_queued() < sdl_queue_slots - 1;
+  if (!queue_it && overflow_count < overflow_slots) {
+    overflow[(overflow_head + overflow_count) % overflow_slots] = *posted;
+    ++overflow_count;
+  }
+  SDL_mutexV(overflow_lock);
+  return queue_it ? 1 : 0;
+}
+
+// The oldest kept event, when SDL's own queue is empty and its type is wanted (0: any type).
+bool take_overflow(SDL_Event& into, Uint8 only_type) {
+  SDL_mutexP(overflow_lock);
+  const bool took = overflow_count > 0 && (only_type == 0 || overflow[overflow_head].type == only_type);
+  if (took) {
+    into = overflow[overflow_head];
+    overflow_head = (overflow_head + 1) % overflow_slots;
+    --overflow_count;
+  }
+  SDL_mutexV(overflow_lock);
+  return took;
 }
 
 }  // namespace
 
+// SDL's queue holds the older events, the overflow the newer ones.
 bool platform_take_event(SDL_Event& into) {
-  return SDL_PollEvent(&into) == 1;
+  return SDL_PollEvent(&into) == 1 || take_overflow(into, 0);
 }
 
 // Nothing is pumped here: what is merged is what the frame's poll found queued.
 bool platform_take_queued_motion(SDL_Event& into) {
   SDL_Event head;
-  if (SDL_PeepEvents(&head, 1, SDL_PEEKEVENT, SDL_ALLEVENTS) != 1 || head.type != SDL_MOUSEMOTION) {
-    return false;
+  if (SDL_PeepEvents(&head, 1, SDL_PEEKEVENT, SDL_ALLEVENTS) == 1) {
+    return head.type == SDL_MOUSEMOTION && SDL_PeepEvents(&into, 1, SDL_GETEVENT, SDL_ALLEVENTS) == 1;
   }
-  return SDL_PeepEvents(&into, 1, SDL_GETEVENT, SDL_ALLEVENTS) == 1;
+  return take_overflow(into, SDL_MOUSEMOTION);
 }
 
 bool platform_quit_requested() {
@@ -40,17 +80,19 @@ bool platform_quit_requested() {
 }
 
 int platform_queued_events() {
-  SDL_Event waiting[sdl_queue_slots];
-  const int count = SDL_PeepEvents(waiting, sdl_queue_slots, SDL_PEEKEVENT, SDL_ALLEVENTS);
-  return count > 0 ? count : 0;
+  SDL_mutexP(overflow_lock);
+  const int kept = overflow_count;
+  SDL_mutexV(overflow_lock);
+  return sdl_queued() + kept;
 }
 
-// The quit filter goes in once the first window is up: SDL 1.2 empties the queue when a
-// filter is set, and there is nothing in it yet.
+// The filter goes in once the first window is up: SDL 1.2 empties the queue when a filter is
+// set, and there is nothing in it yet.
 SDL_Surface* platform_set_display_mode(int width, int height, int depth, bool full_screen) {
   SDL_Surface* display = SDL_SetVideoMode(width, height, depth, full_screen ? SDL_FULLSCREEN : 0);
   if (display != nullptr && !filter_set) {
-    SDL_SetEventFilter(note_quit);
+    overflow_lock = SDL_CreateMutex();
+    SDL_SetEventFilter(keep_posted);
     filter_set = true;
   }
   return display;

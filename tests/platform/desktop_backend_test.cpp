@@ -130,4 +130,43 @@ TEST_F(DesktopBackend, AQuitRequestThatAFullQueueDropsStillEndsTheGame) {
       ::testing::ExitedWithCode(1), "");
 }
 
+// SDL's pump passes every event it posts through the filter, then into its queue when there
+// is room. One pump can bring more than the queue holds (a click flood under Wine does): the
+// backend keeps what SDL's queue refuses, behind what it holds, so nothing is lost or reordered.
+// Posted here as SDL's pump posts them: the filter first, then the queue.
+TEST_F(DesktopBackend, EventsAFullQueueRefusesAreKeptInOrderBehindIt) {
+  SDL_EventFilter filter = SDL_GetEventFilter();
+  ASSERT_NE(filter, nullptr);
+  constexpr int posted = 3000;
+  for (int i = 0; i < posted; ++i) {
+    SDL_Event e = i % 2 == 0 ? harness::mouse_down(i % 600, 1 + i / 600) : harness::mouse_up(i % 600, 1 + i / 600);
+    if (filter(&e) == 1) SDL_PushEvent(&e);
+  }
+  EXPECT_GE(platform_queued_events(), posted);
+  for (int i = 0; i < posted; ++i) {
+    const std::string want = std::string(i % 2 == 0 ? "d " : "u ") + std::to_string(i % 600) + "," + std::to_string(1 + i / 600);
+    ASSERT_EQ(take(), want) << "event " << i;
+  }
+  EXPECT_EQ(take(), "-");
+  EXPECT_EQ(platform_queued_events(), 0);
+}
+
+// Motion kept behind a full queue merges as motion in SDL's queue does.
+TEST_F(DesktopBackend, KeptMotionMergesUpToTheNextPress) {
+  SDL_EventFilter filter = SDL_GetEventFilter();
+  ASSERT_NE(filter, nullptr);
+  SDL_Event fill = harness::key_down(SDLK_a);
+  int pushed = 0;
+  while (pushed < 127 && SDL_PushEvent(&fill) == 0) ++pushed;
+  std::vector<SDL_Event> later = {motion(1, 1), motion(2, 2), mouse_down(2, 2), motion(3, 3)};
+  for (SDL_Event& e : later) {
+    if (filter(&e) == 1) SDL_PushEvent(&e);
+  }
+  for (int i = 0; i < pushed; ++i) ASSERT_EQ(take(), "k");
+  EXPECT_EQ(take(), "m 1,1 2,2");
+  EXPECT_EQ(take(), "d 2,2");
+  EXPECT_EQ(take(), "m 3,3");
+  EXPECT_EQ(take(), "-");
+}
+
 }  // namespace
