@@ -47,6 +47,12 @@ GAME_FILES = shlex.split(os.environ.get("ORVANDEL_E2E_GAME_FILES", "orvandel"))
 # Whether full screen may scale the picture: "no" where it always stands unscaled in the middle
 # of the screen, as under Wine, which cannot switch the X server's mode.
 FULL_SCREEN_SCALES = os.environ.get("ORVANDEL_E2E_FULL_SCREEN_SCALES", "yes") == "yes"
+# Seconds between a click flood and the clicks on the exit button that follow it: 0 on X11,
+# where the flood's events reach the game in order. Under Wine, clicks that come while Wine is
+# still handing the game a flood's backlog are lost before they reach it (measured: any click
+# right after a 2 s flood at 1000 clicks a second, at any rate, on a 15-core machine; none
+# after 5 s), so tests/windows/run_wine.sh waits.
+FLOOD_SETTLE_SECONDS = float(os.environ.get("ORVANDEL_E2E_FLOOD_SETTLE_SECONDS", "0"))
 
 # Centres of the boxes the player clicks.
 TITLE_PLAY = L.button_centre(L.play_button_left, L.play_button_top)
@@ -542,6 +548,7 @@ class Run:
         game = self.open_title()
         game.move(*OUTSIDE)
         self.x.inject_clicks(count, FLOOD_RATE)
+        time.sleep(FLOOD_SETTLE_SECONDS)
         game.move(*TITLE_EXIT)
         self.x.inject_clicks(count // 4, FLOOD_RATE)
         game.expect_exit("the exit button in a flood of %d clicks a second" % (FLOOD_RATE // 2))

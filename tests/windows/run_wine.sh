@@ -97,6 +97,7 @@ wineserver -p   # one server for every game of the run, not one started per game
 status=0
 export ORVANDEL_E2E_GAME="wine orvandel.exe" ORVANDEL_E2E_GAME_FILES="orvandel.exe *.dll orvandel-check-level*"
 export ORVANDEL_E2E_FULL_SCREEN_SCALES=no
+export ORVANDEL_E2E_FLOOD_SETTLE_SECONDS=5   # Wine loses clicks behind a flood's backlog (e2e.py)
 cd "$repo/tests/e2e" || exit 1
 "$python" -B "$repo/tests/e2e/e2e.py" "$game" "$shots" &
 driver_pid=$!
