@@ -117,6 +117,7 @@ build_libraries() {
   (cd "$work/sdl-mixer1.2" && ./configure "${configure[@]}" --with-sdl-prefix="$prefix" --disable-sdltest \
     --disable-music-cmd --disable-music-mod --disable-music-midi --disable-music-ogg \
     --disable-music-flac --disable-music-mp3 --disable-smpegtest >"$work/mixer.log" 2>&1 &&
+    mkdir -p build &&   # its Makefile runs windres into build/ without waiting for the folder
     make -j"$jobs" build/libSDL_mixer.la >>"$work/mixer.log" 2>&1 &&
     make install-hdrs install-lib >>"$work/mixer.log" 2>&1) ||
     { tail -n 40 "$work/mixer.log" >&2; fail "SDL_mixer did not build (log: $work/mixer.log)"; }
