@@ -50,7 +50,8 @@ void check_lines(const std::string& chars, Problems& problems) {
     begin = end == std::string::npos ? chars.size() : end + 1;
   }
   if (lines != static_cast<std::size_t>(level_rows)) {
-    problems.add("has " + std::to_string(lines) + " lines, not " + std::to_string(level_rows));
+    problems.add("has " + std::to_string(lines) + (lines == 1 ? " line, not " : " lines, not ") +
+                 std::to_string(level_rows));
   }
   std::size_t line = 0;
   for (std::size_t begin = 0; begin < chars.size();) {
