@@ -16,6 +16,7 @@
 #include "maze/maze_analysis.h"
 #include "maze/maze_generator.h"
 #include "maze/level_link.h"
+#include "maze/level_verdict.h"
 #include "shell/startup.h"
 
 namespace {
@@ -194,6 +195,7 @@ struct VerdictCase {
   CheckVerdict verdict;
   const char* first_line;
   int unreached_cell;   // an open cell out of reach, when no goal can be reached
+  const char* told = "";   // words of the report of a malformed maze
 };
 
 class LiveCheckTest : public EditorTest, public ::testing::WithParamInterface<VerdictCase> {};
@@ -208,7 +210,7 @@ TEST_P(LiveCheckTest, SaysWhetherAGoalCanBeReachedAndShowsWhy) {
   const LiveCheck& check = editor_check();
   EXPECT_EQ(check.verdict, c.verdict);
   EXPECT_EQ(check_report(check)[0].text, c.first_line);
-  const MazeAnalysis expected = analyse_maze(editor_editing().maze);
+  const MazeAnalysis expected = judge_maze(editor_editing().maze).analysis;   // the checker's figures
   EXPECT_EQ(check.analysis.way_px, expected.way_px);
   EXPECT_EQ(check.analysis.difficulty_tenths, expected.difficulty_tenths);
   ASSERT_FALSE(harness::frames.empty());
@@ -224,6 +226,21 @@ TEST_P(LiveCheckTest, SaysWhetherAGoalCanBeReachedAndShowsWhy) {
     EXPECT_TRUE(check.unreached[c.unreached_cell]);
     EXPECT_EQ(shown.at(column * cell_size, row * cell_size), unreached_rgb);
     EXPECT_FALSE(check.unreached[maze_cell(2, 5)]);
+  }
+  // The checker's verdict on the same file, and a maze it refuses is not played.
+  const LevelVerdict checked = judge_level_file(path("level1.txt"));
+  EXPECT_EQ(checked.standing == LevelStanding::Playable, c.verdict == CheckVerdict::solvable);
+  EXPECT_EQ(check.level.problems, checked.problems);
+  if (c.verdict == CheckVerdict::malformed) {
+    std::string told;
+    for (const CheckLine& line : check_report(check)) told += line.text + " ";
+    EXPECT_NE(told.find(c.told), std::string::npos) << told;
+  }
+  if (c.verdict != CheckVerdict::solvable) {
+    harness::push(harness::key_up(SDLK_p));
+    run();
+    EXPECT_EQ(editor_message(), std::string("Cannot play: ") + verdict_words(c.verdict));
+    EXPECT_EQ(screen->w, editor_width);
   }
 }
 
@@ -250,8 +267,40 @@ INSTANTIATE_TEST_SUITE_P(
                     {"xxxxxxxxxxxxxxxx", "xooooooxxxxxxxxx", "xooooooxxxxxxxxx", "xooooooxxxxxxxxx",
                      "xooooooxxxxxxxxx", "xsoooooxxxxxxxxx", "xooooooxxxxxxxxx", "xxxxxxxoooooooox",
                      "xxxxxxxooooooobx", "xxxxxxxoooooooox", "xxxxxxxoooooooox", "xxxxxxxxxxxxxxxx"},
-                    CheckVerdict::too_narrow, "Room too narrow: no way through", maze_cell(10, 8)}),
+                    CheckVerdict::too_narrow, "Room too narrow: no way through", maze_cell(10, 8)},
+        // A floor cell in the border: the light would leave the window, and the checker refuses it.
+        VerdictCase{"open_border",
+                    {"xxxxxxxxxxxxxxxx", "xoooooooooooooox", "xoooooooooooooox", "xoooooooooooooox",
+                     "xoooooooooooooox", "osoooooooooooobx", "xoooooooooooooox", "xoooooooooooooox",
+                     "xoooooooooooooox", "xoooooooooooooox", "xoooooooooooooox", "xxxxxxxxxxxxxxxx"},
+                    CheckVerdict::malformed, "Not a level: no way through", 0, "row 6, column 1 is open"},
+        VerdictCase{"no_start",
+                    {"xxxxxxxxxxxxxxxx", "xoooooooooooooox", "xoooooooooooooox", "xoooooooooooooox",
+                     "xoooooooooooooox", "xoooooooooooobox", "xoooooooooooooox", "xoooooooooooooox",
+                     "xoooooooooooooox", "xoooooooooooooox", "xoooooooooooooox", "xxxxxxxxxxxxxxxx"},
+                    CheckVerdict::no_start, "No start: no way through", 0}),
     [](const ::testing::TestParamInfo<VerdictCase>& info) { return std::string(info.param.name); });
+
+// A maze value with two Start cells (none the editor makes, but one a caller may hand in) is
+// no level, as the checker says of such a file.
+TEST(LiveCheck, TwoStartsAreNoLevel) {
+  std::vector<std::string> rows = hall;
+  rows[5][3] = 's';
+  Maze maze;
+  for (int i = 0; i < level_cell_count; ++i) {
+    const char c = rows[i / level_columns][i % level_columns];
+    maze.cells[i] = c == 'x' ? Wall : c == 'b' ? Goal : c == 's' ? Start : Floor;
+  }
+  maze.start_column = 3;
+  maze.start_row = 5;
+  const LiveCheck check = check_maze(maze);
+  EXPECT_EQ(check.verdict, CheckVerdict::malformed);
+  const std::vector<CheckLine> report = check_report(check);
+  ASSERT_GE(report.size(), 2u);
+  EXPECT_EQ(report[0].text, "Not a level: no way through");
+  EXPECT_EQ(report[1].text.rfind("It has 2 start cells", 0), 0u) << report[1].text;
+  for (const CheckLine& line : report) EXPECT_LE(line.text.size(), 27u) << line.text;
+}
 
 TEST_F(EditorTest, SavesWhatItShowsAndOpensItAgain) {
   write("level1.txt", rows_text(hall));
@@ -308,7 +357,7 @@ TEST_F(EditorTest, OpensNoFileThatIsNotALevelAndKeepsTheMaze) {
   type("short.txt");
   harness::push(harness::key_up(SDLK_RETURN));
   run();
-  EXPECT_EQ(editor_message(), "Open failed: not a level: 2 lines, not 12");
+  EXPECT_EQ(editor_message(), "Open failed: not a level: has 2 lines, not 12");
   EXPECT_EQ(maze_text(editor_editing().maze), rows_text(hall));
   EXPECT_EQ(editor_file(), path("level1.txt"));
 }
