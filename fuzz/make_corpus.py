@@ -23,6 +23,44 @@ write(level_dir, "one_line.txt", b"".join(rows))
 write(level_dir, "short.txt", b"\n".join(rows[:5]) + b"\nxxb")
 write(level_dir, "odd_bytes.txt", b"so\x00b\r\rx\n\nX. \x1aoooo" + bytes(range(128, 160)))
 
+# The level verdict: the same files, and the ones each reader once took its own way.
+verdict_dir = os.path.join(here, "corpus", "level_verdict")
+os.makedirs(verdict_dir, exist_ok=True)
+write(verdict_dir, "lf.txt", b"\n".join(rows) + b"\n")
+write(verdict_dir, "crlf_ctrl_z.txt", b"\r\n".join(rows) + b"\r\n\x1a")
+write(verdict_dir, "bom.txt", b"\xef\xbb\xbf" + b"\n".join(rows) + b"\n")
+write(verdict_dir, "two_starts.txt", b"\n".join([rows[0], b"xsooooooxoooosox"] + rows[2:]) + b"\n")
+write(verdict_dir, "open_border.txt", b"\n".join([rows[0], b"osooooooxoooooox"] + rows[2:]) + b"\n")
+walled = [rows[0], b"xsxoooooooooooox", b"xxxoooooooooooox"] + [b"xoooooooooooooox"] * 7 + [b"xooooooooooooobx", rows[0]]
+write(verdict_dir, "walled_in.txt", b"\n".join(walled) + b"\n")
+corner = [rows[0]] + [b"xsoooooxxxxxxxxx"] + [b"xooooooxxxxxxxxx"] * 5 + [b"xxxxxxxoooooooox"] * 3
+corner += [b"xxxxxxxooooooobx", rows[0]]
+write(verdict_dir, "corner.txt", b"\n".join(corner) + b"\n")
+write(verdict_dir, "junk.txt", b"?x\n" * 300)
+
+
+# Level links: a first byte that is even makes the rest the bytes before the checksum (which the
+# fuzzer adds); an odd one makes the rest the link's text.
+def maze_bytes(maze_rows):
+    cells = b"".join(maze_rows)
+    packed = bytearray()
+    for i in range(0, 192, 4):
+        value = 0
+        for c in cells[i:i + 4]:
+            value = value << 2 | {ord("x"): 0, ord("o"): 1, ord("s"): 1, ord("b"): 2}[c]
+        packed.append(value)
+    packed.append(cells.index(b"s"))
+    return bytes(packed)
+
+
+link_dir = os.path.join(here, "corpus", "link")
+os.makedirs(link_dir, exist_ok=True)
+write(link_dir, "one_maze.bin", b"\x00\x11" + maze_bytes(rows))
+write(link_dir, "pack_of_two.bin", b"\x00\x12" + maze_bytes(rows) + maze_bytes(walled))
+write(link_dir, "walled_in.bin", b"\x00\x11" + maze_bytes(walled))
+write(link_dir, "corner.bin", b"\x00\x11" + maze_bytes(corner))
+write(link_dir, "text.txt", b"\x01#EQAAAAAFVVVUBVVVVAQAAAQEVVVUBAAAAARWlVQEVpVUBAAABAVVVVQAAAAAAAAAAERlMZSk")
+
 
 def bmp(width, height, bits, pixels, palette=b"", compression=0, info=40):
     offset = 14 + info + len(palette)

@@ -19,7 +19,7 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=1"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:+$UBSAN_OPTIONS:}print_stacktrace=1:halt_on_error=1"
 
 status=0
-for target in level image picture sound; do
+for target in level level_verdict link image picture sound; do
   binary="$build/fuzz/${target}_fuzzer"
   if [ ! -x "$binary" ]; then
     echo "fuzz: $binary is missing: configure with -DCMAKE_CXX_COMPILER=clang++ -DORVANDEL_FUZZ=ON and build" >&2
@@ -35,6 +35,8 @@ for target in level image picture sound; do
   # Sounds: a WAV header with some samples, or a few MPEG frames.
   case $target in
     level) max_len=2048 ;;
+    level_verdict) max_len=4096 ;;   # a level with CR LF is 216 bytes; more shows the cap of problems
+    link) max_len=512 ;;   # a pack of nine mazes is 446 bytes
     image) max_len=8192 ;;
     picture) max_len=8192 ;;   # a recipe: header fields, then the bytes of the pixels
     sound) max_len=16384 ;;

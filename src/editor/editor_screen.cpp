@@ -136,7 +136,14 @@ void save_to(const std::string& path, bool confirmed) {
       state.file = path;
       state.identity = written;
       state.editing.unsaved = false;
-      say("Saved " + base_name(path), Ink::Good);
+      // Saved as the player asked, but a maze the checker refuses (and the game would not
+      // play as meant) is said to be one.
+      check_if_changed();
+      if (state.check.level.standing != LevelStanding::Playable && !state.check.level.problems.empty()) {
+        say("Saved " + base_name(path) + ", but the checker refuses it: " + state.check.level.problems.front(), Ink::Bad);
+      } else {
+        say("Saved " + base_name(path), Ink::Good);
+      }
       break;
     case SaveOutcome::Exists:
       state.prompt = Prompt::Replace;

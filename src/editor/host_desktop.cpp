@@ -27,7 +27,7 @@
 #include <ctime>
 #include <vector>
 
-#include "maze/maze.h"
+#include "maze/level_verdict.h"
 
 namespace {
 
@@ -175,17 +175,7 @@ void forget(const Kept* gone) {
 
 // Whether the text after a kept file's path line is a level file's grid (12 lines of 16
 // cells), finished or not: what the editor can open.
-bool is_grid(const std::string& text) {
-  const std::vector<std::string> lines = level_text_lines(text);
-  if (lines.size() != static_cast<std::size_t>(level_rows)) return false;
-  for (const std::string& line : lines) {
-    if (line.size() != static_cast<std::size_t>(level_columns)) return false;
-    for (char c : line) {
-      if (c != 'x' && c != 'o' && c != 's' && c != 'b') return false;
-    }
-  }
-  return true;
-}
+bool is_grid(const std::string& text) { return read_level_text(text).grid; }
 
 std::string count_words(int n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);

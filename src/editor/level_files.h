@@ -6,9 +6,6 @@
 
 #include "maze/maze.h"
 
-// The longest file read: a level file is 12 × 18 bytes at most (CR LF line ends).
-constexpr std::size_t level_file_limit = 4096;
-
 // The file a path named when the editor read or wrote it (a link followed to its target): a
 // save replaces without asking only the very file it last read or wrote.
 struct FileIdentity {
@@ -19,8 +16,8 @@ bool same_file(const FileIdentity& a, const FileIdentity& b);
 
 // Reads a level file into `maze`. False, with `message` saying why and `maze` unchanged, when
 // the file cannot be opened as a regular file (a folder, a pipe or a device is not read, and
-// a pipe is never waited for) or is not 12 lines of 16 cell characters (LF or CR LF line
-// ends, the last one optional). An unfinished maze (no start, no goal, an open border) opens
+// a pipe is never waited for), is longer than longest_level_file, or is not 12 lines of 16
+// cell characters as the game reads them (maze/level_verdict.h). An unfinished maze (no start, no goal, an open border) opens
 // as it is; of several starts the last in row order stays, as the game reads it, the others
 // become floor, and `message` says so. Otherwise `message` is empty. `opened`, when given,
 // receives the file read, or what the path names when it was refused (exists false when

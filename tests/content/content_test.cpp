@@ -693,6 +693,46 @@ TEST(Content, CheckerRejectsUnsolvableAndMalformedLevels) {
   EXPECT_NE(r.status, 0);
 }
 
+// The checker reads a file as the game does: CR LF line ends and a final Ctrl-Z (a file
+// from an old Windows editor) pass; a byte-order mark is named; a junk file gets a few lines,
+// the rest counted; --step takes a whole number that fits, nothing else.
+TEST(Content, CheckerReadsAsTheGameDoesAndTellsAFewProblems) {
+  Scratch s;
+  const std::string checker = shell_quoted(ORVANDEL_CHECK_LEVEL);
+  std::string level = read_file(data("level1.txt"));
+  std::string crlf;
+  for (char c : level) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  s.write("dos.txt", crlf + "\x1a");
+  std::string said;
+  EXPECT_TRUE(check_level(s.path("dos.txt"), &said).solvable) << said;
+  s.write("after_ctrl_z.txt", level + "\x1a" + "junk after the end\n");
+  EXPECT_TRUE(check_level(s.path("after_ctrl_z.txt"), &said).solvable) << said;
+
+  s.write("bom.txt", "\xEF\xBB\xBF" + level);
+  Outcome r = run_command(checker + " " + shell_quoted(s.path("bom.txt")));
+  EXPECT_EQ(r.status, 2) << r.output;
+  EXPECT_EQ(r.output, s.path("bom.txt") + ": malformed: starts with a UTF-8 byte-order mark: save without it\n");
+
+  std::string junk(64 * 1024, '?');
+  for (std::size_t i = 0; i < junk.size(); i += 40) junk[i] = '\n';
+  s.write("junk.txt", junk);
+  r = run_command(checker + " " + shell_quoted(s.path("junk.txt")));
+  EXPECT_EQ(r.status, 2) << r.output;
+  const long lines = std::count(r.output.begin(), r.output.end(), '\n');
+  EXPECT_EQ(lines, 6) << r.output;
+  EXPECT_NE(r.output.find(": malformed: has 1640 lines, not 12\n"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find(" more problems\n"), std::string::npos) << r.output;
+
+  for (const char* step : {"99999999999", "2147483648", "0", "-1", "4x", "", " 4", "+4", "0x10"}) {
+    r = run_command(checker + " --path --step '" + step + "' " + shell_quoted(data("level1.txt")));
+    EXPECT_EQ(r.status, 3) << step << ": " << r.output;
+    EXPECT_NE(r.output.find("usage"), std::string::npos) << step << ": " << r.output;
+  }
+  r = run_command(checker + " --path --step 2147483647 " + shell_quoted(data("level1.txt")), false);
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 2) << "the first and the last position";
+}
+
 // --generate prints a level file that the checker passes; the same difficulty and seed give
 // the same bytes, another seed another maze; a wrong command line is a usage error.
 TEST(Content, CheckerGeneratesLevelFilesItPasses) {

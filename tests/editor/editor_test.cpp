@@ -18,6 +18,7 @@
 #include "maze/maze_analysis.h"
 #include "maze/maze_generator.h"
 #include "maze/level_link.h"
+#include "maze/level_verdict.h"
 #include "shell/startup.h"
 
 namespace {
@@ -196,6 +197,7 @@ struct VerdictCase {
   CheckVerdict verdict;
   const char* first_line;
   int unreached_cell;   // an open cell out of reach, when no goal can be reached
+  const char* told = "";   // words of the report of a malformed maze
 };
 
 class LiveCheckTest : public EditorTest, public ::testing::WithParamInterface<VerdictCase> {};
@@ -210,7 +212,7 @@ TEST_P(LiveCheckTest, SaysWhetherAGoalCanBeReachedAndShowsWhy) {
   const LiveCheck& check = editor_check();
   EXPECT_EQ(check.verdict, c.verdict);
   EXPECT_EQ(check_report(check)[0].text, c.first_line);
-  const MazeAnalysis expected = analyse_maze(editor_editing().maze);
+  const MazeAnalysis expected = judge_maze(editor_editing().maze).analysis;   // the checker's figures
   EXPECT_EQ(check.analysis.way_px, expected.way_px);
   EXPECT_EQ(check.analysis.difficulty_tenths, expected.difficulty_tenths);
   ASSERT_FALSE(harness::frames.empty());
@@ -226,6 +228,21 @@ TEST_P(LiveCheckTest, SaysWhetherAGoalCanBeReachedAndShowsWhy) {
     EXPECT_TRUE(check.unreached[c.unreached_cell]);
     EXPECT_EQ(shown.at(column * cell_size, row * cell_size), unreached_rgb);
     EXPECT_FALSE(check.unreached[maze_cell(2, 5)]);
+  }
+  // The checker's verdict on the same file, and a maze it refuses is not played.
+  const LevelVerdict checked = judge_level_file(path("level1.txt"));
+  EXPECT_EQ(checked.standing == LevelStanding::Playable, c.verdict == CheckVerdict::solvable);
+  EXPECT_EQ(check.level.problems, checked.problems);
+  if (c.verdict == CheckVerdict::malformed) {
+    std::string told;
+    for (const CheckLine& line : check_report(check)) told += line.text + " ";
+    EXPECT_NE(told.find(c.told), std::string::npos) << told;
+  }
+  if (c.verdict != CheckVerdict::solvable) {
+    harness::push(harness::key_up(SDLK_p));
+    run();
+    EXPECT_EQ(editor_message(), std::string("Cannot play: ") + verdict_words(c.verdict));
+    EXPECT_EQ(screen->w, editor_width);
   }
 }
 
@@ -252,8 +269,40 @@ INSTANTIATE_TEST_SUITE_P(
                     {"xxxxxxxxxxxxxxxx", "xooooooxxxxxxxxx", "xooooooxxxxxxxxx", "xooooooxxxxxxxxx",
                      "xooooooxxxxxxxxx", "xsoooooxxxxxxxxx", "xooooooxxxxxxxxx", "xxxxxxxoooooooox",
                      "xxxxxxxooooooobx", "xxxxxxxoooooooox", "xxxxxxxoooooooox", "xxxxxxxxxxxxxxxx"},
-                    CheckVerdict::too_narrow, "Room too narrow: no way through", maze_cell(10, 8)}),
+                    CheckVerdict::too_narrow, "Room too narrow: no way through", maze_cell(10, 8)},
+        // A floor cell in the border: the light would leave the window, and the checker refuses it.
+        VerdictCase{"open_border",
+                    {"xxxxxxxxxxxxxxxx", "xoooooooooooooox", "xoooooooooooooox", "xoooooooooooooox",
+                     "xoooooooooooooox", "osoooooooooooobx", "xoooooooooooooox", "xoooooooooooooox",
+                     "xoooooooooooooox", "xoooooooooooooox", "xoooooooooooooox", "xxxxxxxxxxxxxxxx"},
+                    CheckVerdict::malformed, "Not a level: no way through", 0, "row 6, column 1 is open"},
+        VerdictCase{"no_start",
+                    {"xxxxxxxxxxxxxxxx", "xoooooooooooooox", "xoooooooooooooox", "xoooooooooooooox",
+                     "xoooooooooooooox", "xoooooooooooobox", "xoooooooooooooox", "xoooooooooooooox",
+                     "xoooooooooooooox", "xoooooooooooooox", "xoooooooooooooox", "xxxxxxxxxxxxxxxx"},
+                    CheckVerdict::no_start, "No start: no way through", 0}),
     [](const ::testing::TestParamInfo<VerdictCase>& info) { return std::string(info.param.name); });
+
+// A maze value with two Start cells (none the editor makes, but one a caller may hand in) is
+// no level, as the checker says of such a file.
+TEST(LiveCheck, TwoStartsAreNoLevel) {
+  std::vector<std::string> rows = hall;
+  rows[5][3] = 's';
+  Maze maze;
+  for (int i = 0; i < level_cell_count; ++i) {
+    const char c = rows[i / level_columns][i % level_columns];
+    maze.cells[i] = c == 'x' ? Wall : c == 'b' ? Goal : c == 's' ? Start : Floor;
+  }
+  maze.start_column = 3;
+  maze.start_row = 5;
+  const LiveCheck check = check_maze(maze);
+  EXPECT_EQ(check.verdict, CheckVerdict::malformed);
+  const std::vector<CheckLine> report = check_report(check);
+  ASSERT_GE(report.size(), 2u);
+  EXPECT_EQ(report[0].text, "Not a level: no way through");
+  EXPECT_EQ(report[1].text.rfind("It has 2 start cells", 0), 0u) << report[1].text;
+  for (const CheckLine& line : report) EXPECT_LE(line.text.size(), 27u) << line.text;
+}
 
 TEST_F(EditorTest, SavesWhatItShowsAndOpensItAgain) {
   write("level1.txt", rows_text(hall));
@@ -310,7 +359,7 @@ TEST_F(EditorTest, OpensNoFileThatIsNotALevelAndKeepsTheMaze) {
   type("short.txt");
   harness::push(harness::key_up(SDLK_RETURN));
   run();
-  EXPECT_EQ(editor_message(), "Open failed: not a level: 2 lines, not 12");
+  EXPECT_EQ(editor_message(), "Open failed: not a level: has 2 lines, not 12");
   EXPECT_EQ(maze_text(editor_editing().maze), rows_text(hall));
   EXPECT_EQ(editor_file(), path("level1.txt"));
 }
@@ -581,7 +630,7 @@ TEST_F(EditorFiles, AFileThatIsNoLevelIsNeverWrittenOver) {
   ASSERT_EQ(symlink("gone.txt", path("dangling.txt").c_str()), 0);
   const bool device = mknod(path("device.txt").c_str(), S_IFCHR | 0644, makedev(1, 3)) == 0;   // /dev/null's, as root
   const std::vector<Case> cases = {
-      {"notes.txt", "file", "Left as it is: not a level: 13 lines, not 12. S asks for a name"},
+      {"notes.txt", "file", "Left as it is: not a level: has 13 lines, not 12. S asks for a name"},
       {"pipe.txt", "pipe", "Left as it is: pipe.txt is a pipe, not a level file. S asks for a name"},
       {"folder.txt", "folder", "Left as it is: folder.txt is a folder, not a level file. S asks for a name"},
       {"dangling.txt", "link", "Left as it is: dangling.txt is a link to no file. S asks for a name"},
@@ -823,6 +872,37 @@ TEST_F(EditorFiles, KeptChangesFollowNoLinkAndWhatCannotBeReadStays) {
   harness::click(centre(4), centre(4));
   run();
   EXPECT_TRUE(kept_files().empty());
+}
+
+// A maze the checker refuses is saved as asked, with the checker's reason in the panel, and
+// is not played: a floor cell in the border, then no start at all.
+TEST_F(EditorFiles, SavesAMazeTheCheckerRefusesOnlyWithAWarning) {
+  write("level1.txt", rows_text(hall));
+  edit("level1.txt");
+  harness::push(harness::key_up(SDLK_2));
+  harness::click(centre(0), centre(5));
+  harness::push(harness::key_up(SDLK_s));
+  run();
+  const LevelVerdict open_border = judge_level_file(path("level1.txt"));
+  ASSERT_EQ(open_border.standing, LevelStanding::Malformed);
+  EXPECT_EQ(editor_message(), "Saved level1.txt, but the checker refuses it: " + open_border.problems.front());
+  harness::push(harness::key_up(SDLK_p));
+  run();
+  EXPECT_EQ(editor_message(), "Cannot play: Not a level");
+  EXPECT_EQ(screen->w, editor_width);
+
+  harness::push(harness::key_up(SDLK_u));
+  harness::push(harness::key_up(SDLK_1));
+  harness::click(centre(1), centre(1));   // the start walled over
+  harness::push(harness::key_up(SDLK_s));
+  run();
+  EXPECT_EQ(editor_message(), "Saved level1.txt, but the checker refuses it: has no start cell (\"s\")");
+  EXPECT_EQ(judge_level_file(path("level1.txt")).standing, LevelStanding::Malformed);
+  harness::push(harness::key_up(SDLK_u));
+  harness::push(harness::key_up(SDLK_s));
+  run();
+  EXPECT_EQ(editor_message(), "Saved level1.txt");
+  EXPECT_EQ(read_file(path("level1.txt")), rows_text(hall));
 }
 
 using EditorFloodTest = EditorTest;
