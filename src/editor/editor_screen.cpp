@@ -44,6 +44,9 @@ constexpr int message_lines = 3;
 constexpr int prompt_top = 440;
 
 constexpr std::size_t typed_limit = 255;   // the longest name the prompt takes
+// The most events one frame takes: every one that waits, so that a flood of clicks delays no
+// key and no close request, yet a queue that never empties still lets frames be drawn.
+constexpr int frame_event_limit = 65536;
 constexpr int first_seed = 1;
 constexpr int default_difficulty = 3;
 
@@ -54,17 +57,23 @@ SDL_Surface* panel_buttons = nullptr;
 SDL_Surface* marks = nullptr;
 
 // ---- the state of the screen, from start_editor for the life of the process ----
-enum class Prompt { None, Open, SaveAs };
+enum class Prompt { None, Open, SaveAs, Replace };
 
 struct Screen {
   Editing editing;
   LiveCheck check;
   Maze checked;              // the maze `check` was made for
   bool check_made = false;
-  bool kept_unsaved = false;   // what the host was last told
+  Maze kept;                   // what the host was last told: the maze, its file, unsaved or not
+  std::string kept_file;
+  bool kept_unsaved = false;
+  bool kept_made = false;
   Tool tool = Tool::Wall;
   std::string user_folder;
-  std::string file;          // full path of the level file
+  std::string file;          // full path of the level file; empty for a maze not yet named
+  FileIdentity identity;     // the file last read or written there: S replaces only that one
+  std::string replacing;     // Prompt::Replace: the full path that a Y saves to
+  long plays = 0;            // mazes played: an event that played one ends its frame's events
   std::string message;
   Ink message_ink = Ink::Plain;
   Prompt prompt = Prompt::None;
@@ -89,10 +98,15 @@ std::string base_name(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The name the panel shows for the file.
+std::string shown_name() { return state.file.empty() ? "(no name)" : base_name(state.file); }
+
 std::string full_path(const std::string& name) {
   if (!name.empty() && name[0] == '/') return name;
   return state.user_folder + (state.user_folder.empty() || state.user_folder.back() == '/' ? "" : "/") + name;
 }
+
+void check_if_changed();
 
 // ---- the actions of the buttons and keys ----
 
@@ -104,42 +118,79 @@ void redo() {
   if (!redo_step(state.editing)) say("Nothing to redo", Ink::Dim);
 }
 
-void save_to(const std::string& path) {
+void ask(Prompt prompt) {
+  state.prompt = prompt;
+  state.typed = state.file.empty() ? "" : base_name(state.file);
+}
+
+// Saves to `path`. Another file there than the one last read or written is replaced only once
+// the player confirms it (`confirmed`): until then the panel asks.
+void save_to(const std::string& path, bool confirmed) {
   std::string error;
-  if (save_maze_file(path, state.editing.maze, error)) {
-    state.file = path;
-    state.editing.unsaved = false;
-    say("Saved " + base_name(path), Ink::Good);
-  } else {
-    say("Save failed, the maze is kept: " + error, Ink::Bad);
+  FileIdentity written;
+  const FileIdentity replaceable = path == state.file ? state.identity : FileIdentity{};
+  switch (save_level_file(path, state.editing.maze, replaceable, confirmed, written, error)) {
+    case SaveOutcome::Saved:
+      // What was kept for the file before goes too: its changes are saved, under this name.
+      if (!state.file.empty() && state.file != path) host_keep_maze(state.file, "", false);
+      state.file = path;
+      state.identity = written;
+      state.editing.unsaved = false;
+      // Saved as the player asked, but a maze the checker refuses (and the game would not
+      // play as meant) is said to be one.
+      check_if_changed();
+      if (state.check.level.standing != LevelStanding::Playable && !state.check.level.problems.empty()) {
+        say("Saved " + base_name(path) + ", but the checker refuses it: " + state.check.level.problems.front(), Ink::Bad);
+      } else {
+        say("Saved " + base_name(path), Ink::Good);
+      }
+      break;
+    case SaveOutcome::Exists:
+      state.prompt = Prompt::Replace;
+      state.replacing = path;
+      say(base_name(path) + " is another file: Y replaces it, N keeps it", Ink::Dim);
+      break;
+    case SaveOutcome::Failed:
+      say("Save failed, the maze is kept: " + error, Ink::Bad);
+      break;
   }
 }
 
 void open_from(const std::string& path) {
   Maze maze;
   std::string message;
-  if (!open_maze_file(path, maze, message)) {
+  FileIdentity opened;
+  if (!open_maze_file(path, maze, message, &opened)) {
     say("Open failed: " + message, Ink::Bad);
     return;
   }
   replace_maze(state.editing, maze);   // the maze before stays on undo
   state.editing.unsaved = false;
   state.file = path;
+  state.identity = opened;
   say("Opened " + base_name(path) + (message.empty() ? "" : ": " + message), Ink::Good);
 }
 
-void ask(Prompt prompt) {
-  state.prompt = prompt;
-  state.typed = base_name(state.file);
+void open_file() { ask(Prompt::Open); }
+
+// A maze not yet named asks for a name first.
+void save_file() {
+  if (state.file.empty()) ask(Prompt::SaveAs);
+  else save_to(state.file, false);
 }
 
-void open_file() { ask(Prompt::Open); }
-void save_file() { save_to(state.file); }
 void save_file_as() { ask(Prompt::SaveAs); }
+
+// A new or generated maze belongs to no file until it is saved under a name.
+void unname() {
+  state.file.clear();
+  state.identity = FileIdentity{};
+}
 
 void new_file() {
   replace_maze(state.editing, new_maze());
-  say("A new maze: undo brings the old one back", Ink::Dim);
+  unname();
+  say("A new maze, not named yet: undo brings the old one back", Ink::Dim);
 }
 
 void generate() {
@@ -151,6 +202,7 @@ void generate() {
     return;
   }
   replace_maze(state.editing, maze);
+  unname();
   say("Generated: difficulty " + std::to_string(state.difficulty) + ", seed " + std::to_string(seed), Ink::Good);
 }
 
@@ -162,6 +214,7 @@ bool set_editor_mode() {
 }
 
 void play() {
+  check_if_changed();   // the events before it in the frame may have changed the maze
   if (state.check.verdict != CheckVerdict::solvable) {
     say(std::string("Cannot play: ") + verdict_words(state.check.verdict), Ink::Bad);
     return;
@@ -173,6 +226,7 @@ void play() {
     return;
   }
   screen = game_display;
+  ++state.plays;
   std::string error;
   const bool played = play_maze(state.editing.maze, error);
   if (!set_editor_mode()) end_process();   // without a display there is no editor left to come back to
@@ -262,7 +316,22 @@ char typed_char(const SDL_keysym& key) {
   }
 }
 
+// Y saves over the other file, N or Esc leaves it as it is.
+void replace_key(const SDL_keysym& key) {
+  if (key.sym == SDLK_y) {
+    state.prompt = Prompt::None;
+    save_to(state.replacing, true);
+  } else if (key.sym == SDLK_n || key.sym == SDLK_ESCAPE) {
+    state.prompt = Prompt::None;
+    say("Not saved: " + base_name(state.replacing) + " is left as it was", Ink::Dim);
+  }
+}
+
 void prompt_key(const SDL_keysym& key) {
+  if (state.prompt == Prompt::Replace) {
+    replace_key(key);
+    return;
+  }
   switch (key.sym) {
     case SDLK_ESCAPE:
       state.prompt = Prompt::None;
@@ -276,7 +345,7 @@ void prompt_key(const SDL_keysym& key) {
       state.prompt = Prompt::None;
       if (state.typed.empty()) return;
       if (prompt == Prompt::Open) open_from(full_path(state.typed));
-      else save_to(full_path(state.typed));
+      else save_to(full_path(state.typed), false);
       return;
     }
     default: break;
@@ -323,11 +392,13 @@ void host_request(const HostRequest& request) {
       generate();
       break;
     case HostRequest::CopyLink: share_link(); break;
-    case HostRequest::Download:
-      host_download(base_name(state.file), maze_text(state.editing.maze));
+    case HostRequest::Download: {
+      const std::string name = state.file.empty() ? default_level_name : base_name(state.file);
+      host_download(name, maze_text(state.editing.maze));
       state.editing.unsaved = false;
-      say("Downloaded " + base_name(state.file), Ink::Good);
+      say("Downloaded " + name, Ink::Good);
       break;
+    }
     case HostRequest::OpenText: {
       Maze maze;
       std::string message;
@@ -349,16 +420,25 @@ bool same_maze(const Maze& a, const Maze& b) {
   return a.cells == b.cells && a.start_column == b.start_column && a.start_row == b.start_row;
 }
 
+// The host hears of every change as soon as an event has made it, so that a quit request
+// right behind it (which ends the process as it is taken) loses none of it.
+void keep_if_changed() {
+  if (state.kept_made && same_maze(state.kept, state.editing.maze) && state.kept_file == state.file &&
+      state.kept_unsaved == state.editing.unsaved) {
+    return;
+  }
+  host_keep_maze(state.file, maze_text(state.editing.maze), state.editing.unsaved);
+  state.kept = state.editing.maze;
+  state.kept_file = state.file;
+  state.kept_unsaved = state.editing.unsaved;
+  state.kept_made = true;
+}
+
 void check_if_changed() {
-  const bool changed = !state.check_made || !same_maze(state.checked, state.editing.maze);
-  if (changed) {
+  if (!state.check_made || !same_maze(state.checked, state.editing.maze)) {
     state.check = check_maze(state.editing.maze);
     state.checked = state.editing.maze;
     state.check_made = true;
-  }
-  if (changed || state.kept_unsaved != state.editing.unsaved) {
-    host_keep_maze(state.file, maze_text(state.editing.maze), state.editing.unsaved);
-    state.kept_unsaved = state.editing.unsaved;
   }
 }
 
@@ -424,7 +504,7 @@ void draw_maze() {
 
 void draw_panel() {
   draw_image(panel_left, 0, panel, screen, nullptr);
-  draw_text(text_left, file_line_top, base_name(state.file) + (state.editing.unsaved ? " *" : ""), Ink::Plain);
+  draw_text(text_left, file_line_top, shown_name() + (state.editing.unsaved ? " *" : ""), Ink::Plain);
   for (int i = 0; i < tool_count; ++i) {
     const int x = tool_left + i * tool_pitch;
     draw_cell(x, tools_top, tool_cell(static_cast<Tool>(i)));
@@ -447,7 +527,9 @@ void draw_panel() {
   }
   draw_text(text_left, difficulty_top, "Generating: difficulty " + std::to_string(state.difficulty), Ink::Dim);
   draw_wrapped(message_top, state.message, state.message_ink, message_lines);
-  if (state.prompt != Prompt::None) {
+  if (state.prompt == Prompt::Replace) {
+    draw_wrapped(prompt_top, "Replace " + base_name(state.replacing) + "? (Y/N)", Ink::Plain, 2);
+  } else if (state.prompt != Prompt::None) {
     draw_text(text_left, prompt_top, state.prompt == Prompt::Open ? "Open (Enter; Esc: cancel):" : "Save as (Enter; Esc: cancel):",
               Ink::Dim);
     const std::string shown = state.typed + "_";
@@ -526,8 +608,9 @@ void start_editor(const std::string& user_folder, const std::string& file) {
   state = Screen{};
   state.user_folder = user_folder;
   state.file = full_path(file.empty() ? default_level_name : file);
+  host_begin_session();
   begin_editing(state.editing, new_maze());
-  std::string text, fragment, message;
+  std::string text, fragment, message, note;
   bool unsaved = false;
   Maze maze;
   if (file.empty() && host_opened_link(fragment)) {
@@ -539,29 +622,48 @@ void start_editor(const std::string& user_folder, const std::string& file) {
       say("The link is no maze: " + message, Ink::Bad);
     }
   } else {
-    if (open_maze_file(state.file, maze, message)) {
+    FileIdentity opened;
+    if (open_maze_file(state.file, maze, message, &opened)) {
       begin_editing(state.editing, maze);
+      state.identity = opened;
       say("Opened " + base_name(state.file) + (message.empty() ? "" : ": " + message), Ink::Good);
-    } else if (!file.empty()) {
-      say("A new maze for " + base_name(state.file) + " (" + message + ")", Ink::Dim);
+    } else if (!opened.exists) {
+      if (!file.empty()) say("A new maze for " + base_name(state.file) + " (" + message + ")", Ink::Dim);
+    } else {
+      // Something is there that is no level: it is never written over unasked.
+      unname();
+      say("Left as it is: " + message + ". S asks for a name", Ink::Bad);
     }
     // What an earlier session kept goes over the file's maze, one undo away from it.
-    if (host_kept_maze(state.file, text, unsaved) && maze_from_level_text(text, maze, message) &&
-        !same_maze(maze, state.editing.maze)) {
-      replace_maze(state.editing, maze);
-      state.editing.unsaved = unsaved;
-      say("The maze kept from your last session (undo: the file's)", Ink::Dim);
+    if (!state.file.empty()) {
+      const bool kept = host_kept_maze(state.file, text, unsaved, note);
+      if (kept && maze_from_level_text(text, maze, message) && !same_maze(maze, state.editing.maze)) {
+        replace_maze(state.editing, maze);
+        state.editing.unsaved = unsaved;
+        say("The maze kept from your last session (undo: the file's)" + (note.empty() ? "" : ". " + note), Ink::Dim);
+      } else if (!note.empty()) {
+        say(note, Ink::Dim);
+      }
     }
   }
-  state.kept_unsaved = state.editing.unsaved;
-  check_if_changed();   // a key of the first frame (Play) finds the maze proven
+  keep_if_changed();
+  check_if_changed();
 }
 
 void run_editor() {
   for (;;) {
     HostRequest request;
-    if (host_take_request(request)) host_request(request);
-    if (take_event()) handle_event();   // a quit request ends the process in there
+    if (host_take_request(request)) {
+      host_request(request);
+      keep_if_changed();
+    }
+    // Every event that waits, in order (a quit request ends the process in take_event); after
+    // one that played the maze, the editor draws its own frame before it takes another.
+    const long plays = state.plays;
+    for (int taken = 0; taken < frame_event_limit && state.plays == plays && take_event(); ++taken) {
+      handle_event();
+      keep_if_changed();
+    }
     check_if_changed();
     draw_maze();
     draw_panel();

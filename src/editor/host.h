@@ -18,13 +18,22 @@ struct HostRequest {
 // False, `request` untouched, when none is waiting.
 bool host_take_request(HostRequest& request);
 
+// A new session of the editor begins (start_editor): what an earlier start in this process
+// kept is let go and left where it is, as a closed window or a crash leaves it.
+void host_begin_session();
+
 // The maze being edited for the level file `file` (a full path), as level file text, after
 // every change, and whether it holds changes not saved. The page keeps it across a reload and
 // asks before a tab with changes is closed; the desktop keeps unsaved changes in a file of
 // the user's state folder until they are saved, so that a closed window or a crash loses none.
+// Told `unsaved` false (saved, under this name or another), the host drops what it kept for
+// `file` in this session. The maze of another file stays kept until that file is told so.
 void host_keep_maze(const std::string& file, const std::string& level_text, bool unsaved);
-// The maze kept for `file` by an earlier session; false when there is none.
-bool host_kept_maze(const std::string& file, std::string& level_text, bool& unsaved);
+// The maze kept for `file` by an earlier session that has ended (the newest, when there are
+// several), now this session's own; false when there is none. `note` says, for the panel,
+// what else was found and left as it is (a kept maze that cannot be read, another editor's
+// unsaved changes to the same file); empty when nothing.
+bool host_kept_maze(const std::string& file, std::string& level_text, bool& unsaved, std::string& note);
 
 // The level link the page was opened with (the address's fragment, without "#"); false when none.
 bool host_opened_link(std::string& fragment);

@@ -92,7 +92,10 @@ void host_keep_maze(const std::string&, const std::string& level_text, bool unsa
   web_keep_maze(level_text.c_str(), unsaved ? 1 : 0);
 }
 
-bool host_kept_maze(const std::string&, std::string& level_text, bool& unsaved) {
+void host_begin_session() {}
+
+bool host_kept_maze(const std::string&, std::string& level_text, bool& unsaved, std::string& note) {
+  note.clear();
   std::string kept;
   if (!take_text(web_kept_maze, kept) || kept.empty()) return false;
   unsaved = kept[0] == '1';

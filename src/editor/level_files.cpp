@@ -1,4 +1,4 @@
-// Level files for the editor: a strict reader of the format and an atomic writer.
+// Level files for the editor: a strict reader of the format and an atomic writer that replaces only what it may.
 #include "editor/level_files.h"
 
 #include <fcntl.h>
@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -16,8 +17,8 @@
 
 namespace {
 
-std::string system_error(const char* what) {
-  return std::string(what) + ": " + std::strerror(errno);
+std::string system_error(const std::string& what, int error_number) {
+  return what + ": " + std::strerror(error_number);
 }
 
 bool write_all(int fd, const std::string& bytes) {
@@ -43,7 +44,82 @@ std::string name_of(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+FileIdentity identity_of(const struct stat& info) {
+  return FileIdentity{true, static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+}
+
+// What a file that is not a regular one is, in a few words.
+const char* kind_words(mode_t mode) {
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISFIFO(mode)) return "a pipe";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "no regular file";
+}
+
+// Why open_regular refused `path` (its errno in `open_errno`), and what the path names.
+std::string refusal(const std::string& path, int open_errno, FileIdentity& named) {
+  const std::string name = name_of(path);
+  struct stat link;
+  if (lstat(path.c_str(), &link) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return "no file " + name;
+    named.exists = true;   // something may be there: better not treated as missing
+    return system_error("cannot read " + name, errno);
+  }
+  named = identity_of(link);
+  struct stat target;
+  if (stat(path.c_str(), &target) != 0) return name + " is a link to no file";
+  if (!S_ISREG(target.st_mode)) return name + " is " + kind_words(target.st_mode) + ", not a level file";
+  return system_error("cannot read " + name, open_errno);
+}
+
+// The bytes of a level file, up to one past longest_level_file.
+bool read_level_file(const std::string& path, std::string& text, std::string& message, FileIdentity& opened) {
+  opened = FileIdentity{};
+  errno = 0;
+  const int fd = open_regular(path.c_str());
+  if (fd < 0) {
+    message = refusal(path, errno, opened);
+    return false;
+  }
+  struct stat info;
+  if (fstat(fd, &info) == 0) opened = identity_of(info);
+  text.assign(longest_level_file + 1, '\0');
+  text.resize(read_up_to(fd, &text[0], text.size()));
+  close(fd);
+  if (text.size() > longest_level_file) {
+    message = "not a level: the file is too long";
+    return false;
+  }
+  return true;
+}
+
+// Puts `from` in place as `to` when nothing is there: false with errno EEXIST when something
+// is, whatever appeared since it was looked at.
+bool place_new(const std::string& from, const std::string& to) {
+#if defined(__linux__) && defined(RENAME_NOREPLACE)
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return false;
+#endif
+  if (link(from.c_str(), to.c_str()) == 0) {
+    unlink(from.c_str());
+    return true;
+  }
+  if (errno == EEXIST) return false;
+  // A file system without hard links: look, then rename; only a file made in between is lost.
+  struct stat there;
+  if (lstat(to.c_str(), &there) == 0) {
+    errno = EEXIST;
+    return false;
+  }
+  return rename(from.c_str(), to.c_str()) == 0;
+}
+
 }  // namespace
+
+bool same_file(const FileIdentity& a, const FileIdentity& b) {
+  return a.exists && b.exists && a.device == b.device && a.inode == b.inode;
+}
 
 bool maze_from_level_text(const std::string& text, Maze& maze, std::string& message) {
   const LevelText read = read_level_text(text);
@@ -68,58 +144,92 @@ bool maze_from_level_text(const std::string& text, Maze& maze, std::string& mess
   return true;
 }
 
-bool open_maze_file(const std::string& path, Maze& maze, std::string& message) {
-  const int fd = open_regular(path.c_str());
-  if (fd < 0) {
-    message = "cannot open " + name_of(path);
-    return false;
-  }
-  std::string text(longest_level_file + 1, '\0');
-  text.resize(read_up_to(fd, &text[0], text.size()));
-  close(fd);
-  if (text.size() > longest_level_file) {
-    message = "not a level: the file is too long";
-    return false;
-  }
-  return maze_from_level_text(text, maze, message);
+bool open_maze_file(const std::string& path, Maze& maze, std::string& message, FileIdentity* opened) {
+  FileIdentity read;
+  std::string text;
+  const bool got = read_level_file(path, text, message, read);
+  if (opened != nullptr) *opened = read;
+  return got && maze_from_level_text(text, maze, message);
 }
 
-bool save_maze_file(const std::string& path, const Maze& maze, std::string& error) {
-  std::string temporary = folder_of(path) + "/." + name_of(path) + ".XXXXXX";
+SaveOutcome save_level_file(const std::string& path, const Maze& maze, const FileIdentity& replaceable, bool replace_any,
+                            FileIdentity& written, std::string& error) {
+  const std::string name = name_of(path);
+  // The file written: the path's own, or the target of the link it is.
+  std::string target = path;
+  struct stat there;
+  bool exists = true;
+  if (lstat(path.c_str(), &there) != 0) {
+    if (errno != ENOENT) {
+      error = system_error("cannot look at " + name, errno);
+      return SaveOutcome::Failed;
+    }
+    exists = false;
+  } else if (S_ISLNK(there.st_mode)) {
+    char* resolved = realpath(path.c_str(), nullptr);
+    if (resolved == nullptr) {
+      error = name + " is a link to no file: not saved through it";
+      return SaveOutcome::Failed;
+    }
+    target = resolved;
+    std::free(resolved);
+    if (stat(target.c_str(), &there) != 0) {
+      error = system_error("cannot look at " + name, errno);
+      return SaveOutcome::Failed;
+    }
+  }
+  if (exists) {
+    if (!S_ISREG(there.st_mode)) {
+      error = name + " is " + kind_words(there.st_mode) + ", not a level file: not replaced";
+      return SaveOutcome::Failed;
+    }
+    if (!replace_any && !same_file(identity_of(there), replaceable)) return SaveOutcome::Exists;
+  }
+
+  // A short name, so that a name as long as the folder takes still leaves room for it.
+  std::string temporary = folder_of(target) + "/.orvXXXXXX";
   const int fd = mkstemp(&temporary[0]);
   if (fd < 0) {
-    error = system_error("cannot write beside it");
-    return false;
+    error = system_error("cannot write beside " + name, errno);
+    return SaveOutcome::Failed;
   }
   // Not mkstemp's private permissions: those of the file replaced, or those a new file gets.
   // The owner may always read and write it (a platform without a real umask can report one
   // that leaves nothing).
-  struct stat replaced;
   mode_t mode;
-  if (stat(path.c_str(), &replaced) == 0) {
-    mode = replaced.st_mode & 07777;
+  if (exists) {
+    mode = there.st_mode & 07777;
   } else {
     const mode_t mask = umask(0);
     umask(mask);
     mode = 0666 & ~mask;
   }
   fchmod(fd, mode | S_IRUSR | S_IWUSR);   // best effort: the maze is saved all the same
-  const bool written = write_all(fd, maze_text(maze));
+  const bool wrote = write_all(fd, maze_text(maze));
   const int write_errno = errno;
-  const bool synced = written && fsync(fd) == 0;
+  const bool synced = wrote && fsync(fd) == 0;
   const int sync_errno = errno;
   const bool closed = close(fd) == 0;
-  if (!written || !synced || !closed) {
-    errno = !written ? write_errno : !synced ? sync_errno : errno;
-    error = system_error("cannot write");
+  if (!wrote || !synced || !closed) {
+    error = system_error("cannot write " + name, !wrote ? write_errno : !synced ? sync_errno : errno);
     unlink(temporary.c_str());
-    return false;
+    return SaveOutcome::Failed;
   }
-  if (rename(temporary.c_str(), path.c_str()) != 0) {
-    error = system_error("cannot put it in place");
+  const bool placed = exists ? rename(temporary.c_str(), target.c_str()) == 0 : place_new(temporary, target);
+  if (!placed) {
+    const int place_errno = errno;
     unlink(temporary.c_str());
-    return false;
+    if (!exists && place_errno == EEXIST) return SaveOutcome::Exists;
+    error = system_error("cannot put " + name + " in place", place_errno);
+    return SaveOutcome::Failed;
   }
+  struct stat saved;
+  written = stat(target.c_str(), &saved) == 0 ? identity_of(saved) : FileIdentity{};
   error.clear();
-  return true;
+  return SaveOutcome::Saved;
+}
+
+bool save_maze_file(const std::string& path, const Maze& maze, std::string& error) {
+  FileIdentity written;
+  return save_level_file(path, maze, FileIdentity{}, true, written, error) == SaveOutcome::Saved;
 }

@@ -91,8 +91,8 @@ class EditorRun:
         self.x.press()
         self.x.glide(points[1:])
         self.x.release()
-        # The editor takes one event a frame: wait until the last cell shows a wall, as the
-        # border's corner cell does.
+        # The drag reaches the editor through the X server: wait until the last cell shows a
+        # wall, as the border's corner cell does.
         c, r = cells[-1]
         wall = self.pixel(CELL // 2, CELL // 2)
         if not wait_for(lambda: self.pixel(c * CELL + CELL // 2, r * CELL + CELL // 2) == wall, 5):
@@ -156,6 +156,30 @@ class EditorRun:
         if check.returncode != 0:
             raise Failure("the level checker does not pass the saved maze: %s" % check.stderr)
         self.ok("saved maze.txt passes orvandel-check-level")
+
+        # Save as onto a file that is no maze: asked first; N leaves it, Y replaces it.
+        notes = os.path.join(self.work, "notes.txt")
+        with open(notes, "w") as f:
+            f.write("not a maze\n")
+        for answer in ("n", "y"):
+            self.key("a")
+            for _ in range(len("maze.txt")):
+                self.key("BackSpace")
+            for c in "notes":
+                self.key(c)
+            self.key("period")
+            for c in "txt":
+                self.key(c)
+            self.key("Return")
+            self.key(answer)
+            time.sleep(0.3)
+            if answer == "n" and open(notes).read() != "not a maze\n":
+                raise Failure("save as notes.txt, then n, changed it")
+        with open(saved) as f:
+            maze = f.read()
+        if not wait_for(lambda: open(notes).read() == maze, 3):
+            raise Failure("save as notes.txt, then y, did not replace it: %r" % open(notes).read())
+        self.ok("save as onto another file asks, and replaces it only after y")
 
         # Play: the game's 640x480 window, the way to the goal, and back.
         self.key("p")

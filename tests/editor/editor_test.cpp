@@ -1,6 +1,8 @@
 // The maze editor on scripted events: painting, undo and redo, the one start, the live check, files, playing.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -557,6 +559,379 @@ TEST_F(EditorDeathTest, UnsavedChangesSurviveAQuitAndGoOnceSaved) {
   run();
   edit("level2.txt");
   EXPECT_EQ(maze_text(editor_editing().maze), rows_text(hall));
+}
+
+}  // namespace
+
+namespace {
+
+// What a path is, without following a link: "file", "link", "pipe", "device", "folder" or "none".
+std::string kind_at(const std::string& path) {
+  struct stat info;
+  if (lstat(path.c_str(), &info) != 0) return "none";
+  if (S_ISLNK(info.st_mode)) return "link";
+  if (S_ISFIFO(info.st_mode)) return "pipe";
+  if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) return "device";
+  if (S_ISDIR(info.st_mode)) return "folder";
+  return "file";
+}
+
+std::vector<std::string> names_in(const std::string& folder) {
+  std::vector<std::string> names;
+  if (DIR* listing = opendir(folder.c_str())) {
+    while (dirent* entry = readdir(listing)) {
+      const std::string name = entry->d_name;
+      if (name != "." && name != "..") names.push_back(name);
+    }
+    closedir(listing);
+  }
+  return names;
+}
+
+// The painted hall: a wall at (3, 3).
+std::vector<std::string> hall_with_wall() {
+  std::vector<std::string> rows = hall;
+  rows[3][3] = 'x';
+  return rows;
+}
+
+class EditorFiles : public EditorTest {
+ protected:
+  // Opens the Save-as prompt, clears the name offered and types `name`, then Enter.
+  void save_as(const std::string& name) {
+    harness::push(harness::key_up(SDLK_a));
+    for (int i = 0; i < 300; ++i) harness::push(harness::key_up(SDLK_BACKSPACE));
+    type(name);
+    harness::push(harness::key_up(SDLK_RETURN));
+  }
+  std::string state_folder() const { return folder + "/state/orvandel"; }
+  // The kept files in the state folder (every name but hidden ones).
+  std::vector<std::string> kept_files() const {
+    std::vector<std::string> kept;
+    for (const std::string& name : names_in(state_folder())) {
+      if (name[0] != '.') kept.push_back(name);
+    }
+    return kept;
+  }
+};
+
+// A file that is not a level is never written over: it opens a new maze with no name, S asks
+// for one, and the file stays as it was, whatever it is.
+TEST_F(EditorFiles, AFileThatIsNoLevelIsNeverWrittenOver) {
+  struct Case {
+    const char* name;
+    const char* kind;
+    const char* message;
+  };
+  const std::string commented = rows_text(hall) + "; my first maze\n";
+  write("notes.txt", commented);
+  ASSERT_EQ(mkfifo(path("pipe.txt").c_str(), 0644), 0);
+  ASSERT_EQ(mkdir(path("folder.txt").c_str(), 0755), 0);
+  ASSERT_EQ(symlink("gone.txt", path("dangling.txt").c_str()), 0);
+  const bool device = mknod(path("device.txt").c_str(), S_IFCHR | 0644, makedev(1, 3)) == 0;   // /dev/null's, as root
+  const std::vector<Case> cases = {
+      {"notes.txt", "file", "Left as it is: not a level: has 13 lines, not 12. S asks for a name"},
+      {"pipe.txt", "pipe", "Left as it is: pipe.txt is a pipe, not a level file. S asks for a name"},
+      {"folder.txt", "folder", "Left as it is: folder.txt is a folder, not a level file. S asks for a name"},
+      {"dangling.txt", "link", "Left as it is: dangling.txt is a link to no file. S asks for a name"},
+      {"device.txt", "device", "Left as it is: device.txt is a device, not a level file. S asks for a name"},
+  };
+  for (const Case& c : cases) {
+    if (std::string(c.kind) == "device" && !device) continue;   // no device nodes without the right to make them
+    SCOPED_TRACE(c.name);
+    edit(c.name);   // a pipe with no writer is not waited for
+    EXPECT_EQ(editor_message(), c.message);
+    EXPECT_EQ(editor_file(), "");
+    harness::click(centre(3), centre(3));
+    harness::push(harness::key_up(SDLK_s));
+    type("x");   // typed into the prompt that S opened, not taken as a key
+    run();
+    harness::push(harness::key_up(SDLK_ESCAPE));
+    run();
+    EXPECT_EQ(kind_at(path(c.name)), c.kind);
+    EXPECT_EQ(editor_file(), "");
+    EXPECT_TRUE(editor_editing().unsaved);
+  }
+  EXPECT_EQ(read_file(path("notes.txt")), commented);
+
+  // Saved under its own name only when asked twice, and never over a pipe.
+  edit("notes.txt");
+  save_as("notes.txt");
+  run();
+  EXPECT_EQ(read_file(path("notes.txt")), commented);
+  harness::push(harness::key_up(SDLK_y));
+  run();
+  EXPECT_EQ(editor_message(), "Saved notes.txt");
+  EXPECT_EQ(read_file(path("notes.txt")), rows_text(hall));   // the new maze, as painted: none
+  edit("pipe.txt");
+  save_as("pipe.txt");
+  run();
+  EXPECT_EQ(editor_message(), "Save failed, the maze is kept: pipe.txt is a pipe, not a level file: not replaced");
+  EXPECT_EQ(kind_at(path("pipe.txt")), "pipe");
+}
+
+// Save as onto another file asks first: N leaves it, Y replaces it. S asks too when the file
+// opened was replaced by another meanwhile; N and G start a maze with no name, which S saves
+// only under a name given for it.
+TEST_F(EditorFiles, AnotherFileIsReplacedOnlyWhenThePlayerSaysSo) {
+  write("level1.txt", rows_text(hall));
+  write("other.txt", "mine\n");
+  edit("level1.txt");
+  harness::click(centre(3), centre(3));
+  save_as("other.txt");
+  run();
+  EXPECT_EQ(editor_message(), "other.txt is another file: Y replaces it, N keeps it");
+  harness::click(centre(6), centre(6));   // no painting while it asks
+  harness::push(harness::key_up(SDLK_s));
+  harness::push(harness::key_up(SDLK_n));
+  run();
+  EXPECT_EQ(editor_message(), "Not saved: other.txt is left as it was");
+  EXPECT_EQ(read_file(path("other.txt")), "mine\n");
+  EXPECT_EQ(editor_file(), path("level1.txt"));
+  EXPECT_EQ(cell(6, 6), Floor);
+  save_as("other.txt");
+  harness::push(harness::key_up(SDLK_y));
+  run();
+  EXPECT_EQ(editor_message(), "Saved other.txt");
+  EXPECT_EQ(read_file(path("other.txt")), rows_text(hall_with_wall()));
+  EXPECT_EQ(read_file(path("level1.txt")), rows_text(hall));
+
+  // Its own file again is saved without a question, until another program puts a new file there.
+  harness::click(centre(4), centre(4));
+  harness::push(harness::key_up(SDLK_s));
+  run();
+  EXPECT_EQ(editor_message(), "Saved other.txt");
+  write("new.txt", "theirs\n");
+  ASSERT_EQ(rename(path("new.txt").c_str(), path("other.txt").c_str()), 0);
+  harness::click(centre(5), centre(5));
+  harness::push(harness::key_up(SDLK_s));
+  harness::push(harness::key_up(SDLK_n));
+  run();
+  EXPECT_EQ(read_file(path("other.txt")), "theirs\n");
+
+  for (SDLKey start : {SDLK_n, SDLK_g}) {
+    SCOPED_TRACE(start == SDLK_n ? "new" : "generate");
+    edit("level1.txt");
+    harness::push(harness::key_up(start));
+    harness::push(harness::key_up(SDLK_s));
+    harness::push(harness::key_up(SDLK_RETURN));   // no name: nothing saved
+    run();
+    EXPECT_EQ(editor_file(), "");
+    EXPECT_EQ(read_file(path("level1.txt")), rows_text(hall));
+    harness::push(harness::key_up(SDLK_s));
+    type("fresh.txt");
+    harness::push(harness::key_up(SDLK_RETURN));
+    run();
+    EXPECT_EQ(editor_file(), path("fresh.txt"));
+    EXPECT_EQ(read_file(path("fresh.txt")), maze_text(editor_editing().maze));
+    ASSERT_EQ(unlink(path("fresh.txt").c_str()), 0);
+  }
+}
+
+// A level that is a link is saved through to the file it leads to, which keeps its
+// permissions; the link stays. A name as long as the folder takes is saved too.
+TEST_F(EditorFiles, SavesThroughALinkAndUnderTheLongestName) {
+  ASSERT_EQ(mkdir(path("mazes").c_str(), 0755), 0);
+  write("mazes/real.txt", rows_text(hall));
+  ASSERT_EQ(chmod(path("mazes/real.txt").c_str(), 0640), 0);
+  ASSERT_EQ(symlink("mazes/real.txt", path("link.txt").c_str()), 0);
+  edit("link.txt");
+  harness::click(centre(3), centre(3));
+  harness::push(harness::key_up(SDLK_s));
+  run();
+  EXPECT_EQ(editor_message(), "Saved link.txt");
+  EXPECT_EQ(kind_at(path("link.txt")), "link");
+  EXPECT_EQ(read_file(path("mazes/real.txt")), rows_text(hall_with_wall()));
+  struct stat saved;
+  ASSERT_EQ(stat(path("mazes/real.txt").c_str(), &saved), 0);
+  EXPECT_EQ(saved.st_mode & 0777, 0640u);
+  EXPECT_EQ(names_in(path("mazes")).size(), 1u) << "a temporary file was left beside the target";
+
+  const std::string longest = std::string(251, 'm') + ".txt";   // 255 bytes
+  write(longest, rows_text(hall));
+  edit(longest);
+  harness::click(centre(3), centre(3));
+  harness::push(harness::key_up(SDLK_s));
+  run();
+  EXPECT_EQ(editor_message(), "Saved " + longest);
+  EXPECT_EQ(read_file(path(longest)), rows_text(hall_with_wall()));
+}
+
+// Saved under another name, the changes are no longer kept for the first file: opened again,
+// it shows its own maze.
+TEST_F(EditorFiles, SaveAsTakesTheKeptChangesAlong) {
+  write("c.txt", rows_text(hall));
+  edit("c.txt");
+  harness::click(centre(3), centre(3));
+  run();
+  save_as("other.txt");
+  run();
+  EXPECT_EQ(editor_message(), "Saved other.txt");
+  edit("c.txt");
+  EXPECT_EQ(editor_message(), "Opened c.txt");
+  EXPECT_EQ(maze_text(editor_editing().maze), rows_text(hall));
+  EXPECT_FALSE(editor_editing().unsaved);
+  EXPECT_TRUE(kept_files().empty());
+}
+
+// Two editors on one file: each keeps its own changes, neither is shown the other's while
+// that one runs, and both are there for later sessions, the newest first.
+TEST_F(EditorFiles, TwoEditorsOnOneFileKeepBothTheirChanges) {
+  write("c.txt", rows_text(hall));
+  int ready[2], done[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(done), 0);
+  const pid_t other = fork();
+  ASSERT_GE(other, 0);
+  if (other == 0) {
+    edit("c.txt");
+    harness::click(centre(3), centre(3));
+    run();
+    char byte = 1;
+    if (::write(ready[1], &byte, 1) != 1 || read(done[0], &byte, 1) < 0) std::_Exit(2);
+    std::_Exit(0);   // as a crash would: its kept file stays
+  }
+  char byte = 0;
+  ASSERT_EQ(read(ready[0], &byte, 1), 1);
+  edit("c.txt");
+  EXPECT_EQ(editor_message(), "Another editor has unsaved changes to this file");
+  EXPECT_EQ(maze_text(editor_editing().maze), rows_text(hall));
+  harness::click(centre(8), centre(8));
+  run();
+  ASSERT_EQ(::write(done[1], &byte, 1), 1);
+  int status = 0;
+  ASSERT_EQ(waitpid(other, &status, 0), other);
+  EXPECT_EQ(status, 0);
+  for (int fd : {ready[0], ready[1], done[0], done[1]}) close(fd);
+  EXPECT_EQ(kept_files().size(), 2u);
+
+  // This session's maze came last: it is offered, the other is left for later.
+  std::vector<std::string> mine = hall;
+  mine[8][8] = 'x';
+  edit("c.txt");
+  EXPECT_EQ(maze_text(editor_editing().maze), rows_text(mine));
+  EXPECT_EQ(editor_message(), "The maze kept from your last session (undo: the file's). 1 older kept maze left in the state folder");
+  harness::push(harness::key_up(SDLK_s));
+  run();
+  EXPECT_EQ(kept_files().size(), 1u);
+  edit("c.txt");
+  std::vector<std::string> theirs = mine;
+  theirs[3][3] = 'x';
+  theirs[8][8] = 'o';
+  EXPECT_EQ(maze_text(editor_editing().maze), rows_text(theirs));
+  EXPECT_TRUE(editor_editing().unsaved);
+}
+
+// The name a kept file of the level file `file` had before sessions: editor-unsaved-HASH.txt.
+std::string old_kept_name(const std::string& file) {
+  std::uint64_t hash = 14695981039346656037ull;
+  for (unsigned char c : file) hash = (hash ^ c) * 1099511628211ull;
+  char name[64];
+  std::snprintf(name, sizeof name, "editor-unsaved-%016llx.txt", static_cast<unsigned long long>(hash));
+  return name;
+}
+
+// Kept changes go only into the user's own state folder, through no link, and a kept file
+// that cannot be read is reported and left where it is.
+TEST_F(EditorFiles, KeptChangesFollowNoLinkAndWhatCannotBeReadStays) {
+  write("level1.txt", rows_text(hall));
+  write("victim.txt", "precious\n");
+  ASSERT_EQ(mkdir((folder + "/state").c_str(), 0700), 0);
+  ASSERT_EQ(mkdir(state_folder().c_str(), 0700), 0);
+  const std::string old_name = state_folder() + "/" + old_kept_name(path("level1.txt"));
+  ASSERT_EQ(symlink(path("victim.txt").c_str(), (old_name + ".new").c_str()), 0);
+  edit("level1.txt");
+  harness::click(centre(3), centre(3));
+  run();
+  EXPECT_EQ(read_file(path("victim.txt")), "precious\n");
+  EXPECT_EQ(kind_at(old_name + ".new"), "link");
+  ASSERT_EQ(unlink((old_name + ".new").c_str()), 0);
+
+  // A kept file that is no maze: reported, not deleted, and the file's own maze shown.
+  const std::string junk = path("level1.txt") + "\nnot a maze at all\n";
+  for (const std::string& name : kept_files()) ASSERT_EQ(unlink((state_folder() + "/" + name).c_str()), 0);
+  std::ofstream(old_name, std::ios::binary) << junk;
+  edit("level1.txt");
+  EXPECT_EQ(editor_message(), "1 kept maze of this file cannot be read: left in the state folder");
+  EXPECT_EQ(maze_text(editor_editing().maze), rows_text(hall));
+  run();
+  EXPECT_EQ(read_file(old_name), junk);
+
+  // A state folder that is a link, or that others may write in, is not used.
+  ASSERT_EQ(std::system(("rm -rf '" + state_folder() + "'").c_str()), 0);
+  ASSERT_EQ(mkdir(path("elsewhere").c_str(), 0700), 0);
+  ASSERT_EQ(symlink(path("elsewhere").c_str(), state_folder().c_str()), 0);
+  edit("level1.txt");
+  harness::click(centre(3), centre(3));
+  run();
+  EXPECT_TRUE(names_in(path("elsewhere")).empty());
+  ASSERT_EQ(unlink(state_folder().c_str()), 0);
+  ASSERT_EQ(mkdir(state_folder().c_str(), 0777), 0);
+  ASSERT_EQ(chmod(state_folder().c_str(), 0777), 0);
+  edit("level1.txt");
+  harness::click(centre(4), centre(4));
+  run();
+  EXPECT_TRUE(kept_files().empty());
+}
+
+// A maze the checker refuses is saved as asked, with the checker's reason in the panel, and
+// is not played: a floor cell in the border, then no start at all.
+TEST_F(EditorFiles, SavesAMazeTheCheckerRefusesOnlyWithAWarning) {
+  write("level1.txt", rows_text(hall));
+  edit("level1.txt");
+  harness::push(harness::key_up(SDLK_2));
+  harness::click(centre(0), centre(5));
+  harness::push(harness::key_up(SDLK_s));
+  run();
+  const LevelVerdict open_border = judge_level_file(path("level1.txt"));
+  ASSERT_EQ(open_border.standing, LevelStanding::Malformed);
+  EXPECT_EQ(editor_message(), "Saved level1.txt, but the checker refuses it: " + open_border.problems.front());
+  harness::push(harness::key_up(SDLK_p));
+  run();
+  EXPECT_EQ(editor_message(), "Cannot play: Not a level");
+  EXPECT_EQ(screen->w, editor_width);
+
+  harness::push(harness::key_up(SDLK_u));
+  harness::push(harness::key_up(SDLK_1));
+  harness::click(centre(1), centre(1));   // the start walled over
+  harness::push(harness::key_up(SDLK_s));
+  run();
+  EXPECT_EQ(editor_message(), "Saved level1.txt, but the checker refuses it: has no start cell (\"s\")");
+  EXPECT_EQ(judge_level_file(path("level1.txt")).standing, LevelStanding::Malformed);
+  harness::push(harness::key_up(SDLK_u));
+  harness::push(harness::key_up(SDLK_s));
+  run();
+  EXPECT_EQ(editor_message(), "Saved level1.txt");
+  EXPECT_EQ(read_file(path("level1.txt")), rows_text(hall));
+}
+
+using EditorFloodTest = EditorTest;
+
+// A flood of clicks delays no key: S behind 20,000 clicks is handled within two frames of its
+// arrival, before a close request that comes two frames after it, which ends the editor.
+TEST_F(EditorFloodTest, AKeyBehindAFloodOfClicksIsTakenInTime) {
+  write("level1.txt", rows_text(hall));
+  EXPECT_EXIT(
+      {
+        edit("level1.txt");
+        harness::bounded_queue(harness::sdl_queue_limit);
+        constexpr int clicks_per_frame = 55;   // 10,000 events a second
+        constexpr int flood_frames = 20000 / clicks_per_frame + 1;
+        for (int frame = 0; frame <= flood_frames + 2; ++frame) {
+          std::vector<SDL_Event> batch;
+          for (int i = 0; i < clicks_per_frame && frame < flood_frames; ++i) {
+            batch.push_back(harness::mouse_down(centre(3), centre(3)));
+            batch.push_back(harness::mouse_up(centre(3), centre(3)));
+          }
+          if (frame == flood_frames - 1) batch.insert(batch.begin() + clicks_per_frame, harness::key_up(SDLK_s));
+          if (frame == flood_frames + 1) batch.push_back(harness::quit());
+          harness::arrive(batch);
+        }
+        harness::run_until_spent(run_editor);
+        std::_Exit(0);   // the close request was lost
+      },
+      ::testing::ExitedWithCode(1), "");
+  EXPECT_EQ(read_file(path("level1.txt")), rows_text(hall_with_wall())) << "S was not taken before the close request";
 }
 
 }  // namespace
