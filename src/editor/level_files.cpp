@@ -127,19 +127,10 @@ bool maze_from_level_text(const std::string& text, Maze& maze, std::string& mess
     message = "not a level: " + read.problems.front();
     return false;
   }
+  // Several starts open as they stand: the live check says what the checker says of them, and
+  // painting a start keeps only the one painted.
   Maze opened = read.maze;
   message.clear();
-  if (find_maze_start(opened)) {
-    int others = 0;
-    const int start = maze_cell(opened.start_column, opened.start_row);
-    for (int i = 0; i < level_cell_count; ++i) {
-      if (opened.cells[i] == Start && i != start) {
-        opened.cells[i] = Floor;
-        ++others;
-      }
-    }
-    if (others > 0) message = std::to_string(others + 1) + " starts: the last one kept";
-  }
   maze = opened;
   return true;
 }

@@ -17,9 +17,9 @@ bool same_file(const FileIdentity& a, const FileIdentity& b);
 // Reads a level file into `maze`. False, with `message` saying why and `maze` unchanged, when
 // the file cannot be opened as a regular file (a folder, a pipe or a device is not read, and
 // a pipe is never waited for), is longer than longest_level_file, or is not 12 lines of 16
-// cell characters as the game reads them (maze/level_verdict.h). An unfinished maze (no start, no goal, an open border) opens
-// as it is; of several starts the last in row order stays, as the game reads it, the others
-// become floor, and `message` says so. Otherwise `message` is empty. `opened`, when given,
+// cell characters as the game reads them (maze/level_verdict.h). An unfinished maze (no
+// start, several, no goal, an open border) opens as it is, and the live check says what keeps
+// it from being a level; `message` is then empty. `opened`, when given,
 // receives the file read, or what the path names when it was refused (exists false when
 // there is no such file).
 bool open_maze_file(const std::string& path, Maze& maze, std::string& message, FileIdentity* opened = nullptr);

@@ -172,8 +172,8 @@ TEST_F(VerdictTable, TheGameTheCheckerTheEditorAndLinksAgreeOnEveryMaze) {
       EXPECT_EQ(first, file() + ": " + c.standing + ": " + c.first_problem);
     }
 
-    // The editor opens exactly the grids, and its live check says what the checker says; of
-    // several starts it keeps the last and says so, and then judges what it keeps.
+    // The editor opens exactly the grids, as they stand, and its live check says what the
+    // checker says.
     Maze opened;
     std::string message;
     const bool opens = open_maze_file(file(), opened, message);
@@ -182,17 +182,14 @@ TEST_F(VerdictTable, TheGameTheCheckerTheEditorAndLinksAgreeOnEveryMaze) {
       EXPECT_EQ(message, "not a level: " + c.first_problem);
       continue;
     }
-    const bool several_starts = verdict.fault == LevelFault::several_starts;
-    EXPECT_EQ(opened.cells, with_last_start(verdict.maze).cells);
+    EXPECT_EQ(opened.cells, verdict.maze.cells);
     const LiveCheck check = check_maze(opened);
-    const LevelVerdict kept = several_starts ? judge_maze(opened) : verdict;
-    if (several_starts) {
-      EXPECT_NE(message.find("starts: the last one kept"), std::string::npos) << message;
-    }
-    EXPECT_EQ(check.verdict == CheckVerdict::solvable, kept.standing == LevelStanding::Playable);
-    EXPECT_EQ(check.level.problems, kept.problems);
+    EXPECT_EQ(check.verdict == CheckVerdict::solvable, is_playable);
+    EXPECT_EQ(check.level.problems, verdict.problems);
 
-    // A link of the maze is taken exactly when the maze it carries can be played.
+    // A link of the maze is taken exactly when the maze it carries can be played: a link holds
+    // one start, the last, and carries any other as floor.
+    const LevelVerdict kept = judge_maze(with_last_start(verdict.maze));
     const LevelLink link = decode_level_link(encode_level_link({verdict.maze}));
     EXPECT_EQ(link.ok, kept.standing == LevelStanding::Playable) << link.reason;
     if (!link.ok && verdict.fault != LevelFault::no_start) {
