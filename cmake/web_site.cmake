@@ -1,7 +1,7 @@
 # The rest of the browser site around the compiled game (included by web.cmake): the page's
 # own files, its icons and preview picture, and every file precompressed beside itself
 # (NAME.gz, and NAME.br where Debian's brotli is installed) for a static host to send as is.
-foreach(page index.html page.js level_link.js page.css sw.js manifest.webmanifest)
+foreach(page index.html page.js page.css sw.js manifest.webmanifest)
   configure_file(${PROJECT_SOURCE_DIR}/src/shell/web/${page} ${ORVANDEL_SITE_DIR}/${page} COPYONLY)
 endforeach()
 # The preview of a shared link: the title screen.

@@ -40,7 +40,7 @@ DAY_DIFFICULTY = 5
 
 def level_link(texts):
     """The link text of level file texts (maze/level_link.h), written here on its own so that
-    the page's decoder is checked against a third reading of the format."""
+    the page's reading of links is checked against a second writing of the format."""
     data = bytearray([0x10 | len(texts)])
     for text in texts:
         cells = "".join(text.split("\n"))
@@ -566,6 +566,8 @@ class Plan:
         self.to_level_one(self.levels[0], "level1-waiting-0", "the shipped level 1 after a bad link")
         self.ok("a tampered link never reaches the game: a message, then the shipped levels")
 
+        self.link_table_case(shipped)
+
         today = int(datetime.datetime.now(datetime.timezone.utc).strftime("%Y%m%d"))
         day = self.generated(DAY_DIFFICULTY, today)
         files = {"/Data/level1.txt": day, "/Data/level2.txt": None}
@@ -576,6 +578,41 @@ class Plan:
         self.add(do="files", files=files, what="level 1 is the generated maze of %d" % today)
         self.ok("the maze of the day is the checker's maze of difficulty %d for %d, as a link"
                 % (DAY_DIFFICULTY, today))
+
+    def link_table_case(self, shipped):
+        """Every link of the game's table of links (tests/maze/level_links.tsv), given to the
+        page: a link the game takes becomes exactly its level files, one it refuses leaves
+        the shipped levels as they are, and the page gives the game's reason word for word."""
+        table = os.path.join(here, "..", "maze", "level_links.tsv")
+        rows = []
+        with open(table) as fh:
+            for line in fh.read().split("\n"):
+                if line and not line.startswith("#"):
+                    rows.append(line.split("\t"))
+        if not any(r[2] == "ok" for r in rows) or not any(r[2] == "refused" for r in rows):
+            raise SystemExit("plan: %s lacks a taken or a refused link" % table)
+        all_shipped = {"/Data/level%d.txt" % lv.number: open(lv.path).read() for lv in self.levels}
+        all_shipped.update({"/Data/level%d.txt" % n: None for n in range(len(self.levels) + 1, 10)})
+        self.case("the table of level links", needs=["mouse"])
+        self.add(do="loaded", what="the page without a link")
+        for name, link, verdict, expected in rows:
+            self.add(do="goto", fragment=link)
+            self.add(do="loaded", what="the page with the link '%s'" % name)
+            if verdict == "ok":
+                mazes = expected.split(",")
+                files = {"/Data/level%d.txt" % n: None for n in range(1, 10)}
+                for n, cells in enumerate(mazes, 1):
+                    files["/Data/level%d.txt" % n] = "".join(cells[i:i + 16] + "\n" for i in range(0, 192, 16))
+                said = "Playing the maze of the link." if len(mazes) == 1 else \
+                    "Playing the %d mazes of the link." % len(mazes)
+                self.add(do="notice", text=said, what="'%s': the page plays it" % name)
+                self.add(do="files", files=files, what="'%s': its mazes are the levels, nothing after them" % name)
+            else:
+                said = "This link holds no maze to play: %s. Here are the game's own levels." % expected
+                self.add(do="notice", text=said, what="'%s': the game's reason" % name)
+                self.add(do="files", files=all_shipped, what="'%s': the shipped levels untouched" % name)
+        self.ok("the %d links of the game's table: the page takes and refuses them as the game does, "
+                "with its reasons" % len(rows))
 
     def write(self):
         with open(os.path.join(self.out, "plan.json"), "w") as fh:

@@ -337,11 +337,17 @@ class Run {
         await this.to(s.x, s.y);
         await page.mouse.click(...this.at(s.x, s.y));
         return sleep(STEP_PAUSE);
-      case "notice":
-        return until(this.ctx, s.what, (pattern) => {
+      case "notice":   // the page's notice matching a pattern, or saying exactly a text
+        return until(this.ctx, s.what, (s) => {
           const n = document.getElementById("notice");
-          return { ok: !n.hidden && new RegExp(pattern).test(n.textContent), text: n.textContent, hidden: n.hidden };
-        }, s.pattern);
+          const said = s.text !== undefined ? n.textContent === s.text : new RegExp(s.pattern).test(n.textContent);
+          return { ok: !n.hidden && said, text: n.textContent, hidden: n.hidden };
+        }, s);
+      case "goto":   // the page loaded afresh in this tab, with a fragment
+        await page.goto("about:blank");
+        await page.goto(this.url + "#" + s.fragment);
+        this.soundSeen = 0;
+        return undefined;
       case "audio": {
         await until(this.ctx, s.what, (state) => {
           const a = Module.orvandelAudio;

@@ -301,20 +301,33 @@ var orvandelPage = (function () {
   };
 
   // -- levels as links ----------------------------------------------------------------------
-  // A link's fragment is a pack of mazes (level_link.js): its levels go into the game's files
-  // in place of the shipped ones, and the files after the pack's last are taken away, so the
-  // shipped levels do not carry on after it. A fragment that is no pack changes nothing: the
-  // page says why and the shipped levels are played.
+  // A link's fragment is a pack of mazes, read by the game's own decoder (maze/level_link_web.cpp),
+  // which also judges each maze as the level checker does. Its levels go into the game's files in
+  // place of the shipped ones, and the files after the pack's last are taken away, so the
+  // shipped levels do not carry on after it. A refused link changes no file: the page gives the
+  // decoder's reason and the shipped levels are played.
+  var maxLinkMazes = 9;
+  var decodeLink = function (fragment) {
+    var bytes = new TextEncoder().encode(fragment);
+    var at = Module._malloc(bytes.length + 1);
+    if (!at) return { levels: [], reason: "the link is too long to read" };
+    Module.HEAPU8.set(bytes, at);
+    var count = Module._orvandel_decode_level_link(at, bytes.length);
+    Module._free(at);
+    var levels = [];
+    for (var i = 0; i < count; i++) levels.push(Module.UTF8ToString(Module._orvandel_level_link_text(i)));
+    return { levels: levels, reason: count > 0 ? "" : Module.UTF8ToString(Module._orvandel_level_link_reason()) };
+  };
   var playLink = function () {
     var fragment = window.location.hash.replace(/^#/, "");
-    if (fragment === "") return;
-    var link = orvandelLevelLink.decode(fragment);
-    if (!link.ok) {
+    if (fragment === "" || !Module._orvandel_decode_level_link) return;
+    var link = decodeLink(fragment);
+    if (link.levels.length === 0) {
       notice("This link holds no maze to play: " + link.reason + ". Here are the game's own levels.", true);
       return;
     }
     try {
-      for (var n = 1; n <= orvandelLevelLink.maxMazes; n++) {
+      for (var n = 1; n <= maxLinkMazes; n++) {
         var file = "/Data/level" + n + ".txt";
         if (n <= link.levels.length) {
           Module.FS.writeFile(file, link.levels[n - 1]);

@@ -4,7 +4,7 @@
 "use strict";
 
 var cacheName = "orvandel-site";
-var site = ["./", "index.html", "page.js", "level_link.js", "page.css", "orvandel.js", "orvandel.wasm", "orvandel.data",
+var site = ["./", "index.html", "page.js", "page.css", "orvandel.js", "orvandel.wasm", "orvandel.data",
             "manifest.webmanifest", "icon-32.png", "icon-192.png", "icon-512.png"];
 
 self.addEventListener("install", function (event) {
