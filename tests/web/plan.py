@@ -13,6 +13,7 @@ import base64
 import datetime
 import json
 import os
+import re
 import subprocess
 import sys
 import zlib
@@ -567,6 +568,7 @@ class Plan:
         self.ok("a tampered link never reaches the game: a message, then the shipped levels")
 
         self.link_table_case(shipped)
+        self.unsolvable_link_case(shipped)
 
         today = int(datetime.datetime.now(datetime.timezone.utc).strftime("%Y%m%d"))
         day = self.generated(DAY_DIFFICULTY, today)
@@ -578,6 +580,36 @@ class Plan:
         self.add(do="files", files=files, what="level 1 is the generated maze of %d" % today)
         self.ok("the maze of the day is the checker's maze of difficulty %d for %d, as a link"
                 % (DAY_DIFFICULTY, today))
+
+    # A maze well formed in every way but one: its start is walled into the top-left corner.
+    WALLED_IN = ("xxxxxxxxxxxxxxxx\n" "xsxoooooooooooox\n" "xxxoooooooooooox\n" +
+                 "xoooooooooooooox\n" * 6 + "xoooooooooooobbx\n" * 2 + "xxxxxxxxxxxxxxxx\n")
+
+    def checker_says(self, text, name):
+        """What the level checker says of a level text: its words after "FILE: ", and whether
+        it passes."""
+        path = os.path.join(self.out, name + ".txt")
+        with open(path, "w") as fh:
+            fh.write(text)
+        run = subprocess.run([self.checker, path], capture_output=True, text=True)
+        said = (run.stdout + run.stderr).strip().splitlines()
+        return run.returncode == 0, said[0][len(path) + 2:] if said else ""
+
+    def unsolvable_link_case(self, shipped):
+        """A link whose checksum holds and whose maze is well formed, but which no player can
+        finish: refused by the same verdict as the checker's, in its words, and never written
+        as a level file."""
+        passes, said = self.checker_says(self.WALLED_IN, "walled-in")
+        if passes or not said.startswith("unsolvable: "):
+            raise SystemExit("plan: the checker passes the walled-in maze: %s" % said)
+        reason = said[len("unsolvable: "):]
+        self.case("an unsolvable level link", needs=["mouse"], fragment=level_link([self.WALLED_IN]))
+        self.add(do="loaded", what="the page with the link of a walled-in start")
+        self.add(do="notice", pattern="^This link holds no maze to play: .*" + re.escape(reason) +
+                 r".*\. Here are the game's own levels\.$", what="the page gives the checker's reason")
+        self.add(do="files", files=shipped, what="the shipped levels untouched")
+        self.to_level_one(self.levels[0], "level1-waiting-0", "the shipped level 1 after an unsolvable link")
+        self.ok("an unsolvable link never becomes a level: the checker's reason, then the shipped levels")
 
     def link_table_case(self, shipped):
         """Every link of the game's table of links (tests/maze/level_links.tsv), given to the
