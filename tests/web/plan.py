@@ -205,6 +205,7 @@ class Plan:
             self.waiting(level, 0, "level %d waiting on its start cell" % level.number)
             if k == 0:
                 self.add(do="cursor", shown=False, what="level 1 hides the cursor")
+                self.add(do="leave-shown", shown=False, what="under the pointer lock Esc leaves: no button for it")
                 self.add(do="shot", name="web-level-1")
             self.start_attempt(level, 0)
             positions = self.goal_positions(level)
@@ -367,8 +368,8 @@ class Plan:
         level = self.levels[0]
         width, height = 844, 390
         scale = height / 480.0
-        self.case("touch, 390x844 phone held sideways", needs=["touch"],
-                  viewport=dict(width=width, height=height, touch=True))
+        self.case("touch, 390x844 phone held sideways, with no pointer lock", needs=["touch"],
+                  viewport=dict(width=width, height=height, touch=True), refuse_lock=True)
         self.add(do="loaded", text="Tap to start", what="the page on a touch screen says Tap")
         self.add(do="display", scale=scale, hint=False, what="the phone sideways: the largest 4:3 box")
         self.first_click(text="Tap to start", tap=True)
@@ -381,6 +382,9 @@ class Plan:
             self.expect("intro%d" % n, c.slide(slide), "opening show by taps, slide %d" % n)
             self.add(do="tap", x=NEXT_SLIDE[0], y=NEXT_SLIDE[1])
         self.expect("tap-level1-waiting-0", c.waiting(level, 0), "level 1 waiting, its notice saying Tap")
+        self.add(do="veil", text=None, what="level 1 opens under the game's prompt alone")
+        self.add(do="lock-asked", count=0, what="a touch device is never asked for the pointer lock")
+        self.add(do="leave-place", where="beside", what="the way out beside the picture, in the band at its left")
         self.add(do="shot", name="web-phone-level-1", page=True)
         self.ok("taps work the menus and the slides; the waiting notice says Tap")
 
@@ -408,6 +412,11 @@ class Plan:
         self.sound("effect", "the drag into the wall crashes", "Data/crash.wav")
         self.expect("tap-level1-waiting-1", c.waiting(level, 1), "after the crash: back on the start cell, a life less")
         self.ok("touch steers the light like a trackpad; a second finger does nothing; a wall still costs a life")
+        self.add(do="leave")
+        self.expect("title", c.title_menu(), "the title menu after the way out of the level")
+        self.add(do="leave-shown", shown=False, what="no way out of a menu")
+        self.add(do="lock-asked", count=0, what="never asked for the lock in the whole run")
+        self.ok("a tap on Leave leaves the level as Esc does; no pointer lock asked, one prompt")
 
     def finger_drags(self, positions, start, css_per_pixel, centre, reach):
         """Drags that lead the light through `positions` from `start`: the finger lifted and put
@@ -452,6 +461,10 @@ class Plan:
         hx, hy = path[-1]
         self.expect("tap-level2-on", c.moving(second, 0, hx, hy), "level 2 steered on by the finger")
         self.ok("touch plays level 1 to its goal along the checker's path and steers level 2 on")
+        self.add(do="leave-place", where="top-row", what="no room beside the picture: the way out on its walled top row")
+        self.add(do="leave")
+        self.expect("title", c.title_menu(), "the title menu after the way out of level 2 in the middle of an attempt")
+        self.ok("on a screen the picture fills, Leave sits on the top row's middle and leaves the level")
 
     def portrait_case(self):
         c = self.touch_content()
@@ -479,12 +492,9 @@ class Plan:
         self.expect("mode", c.mode_menu(), "mode menu")
         self.click(*MODE_START)
         self.waiting(first, 0, "level 1 in the frame")
-        # the lock asked for as the level starts is refused: the page asks for a click, and
-        # the lock refused inside that click tells it that none is allowed here
-        sx, sy = first.start_centre()
-        self.add(do="veil", text="Click to go on", what="a refused lock waits for a click")
-        self.add(do="veil-click", x=sx, y=sy)
-        self.add(do="veil", text=None, what="the veil gone after the click")
+        # the lock asked for as the level starts is refused: the level's own click asks again,
+        # and the lock refused inside that click tells the page that none is allowed here
+        self.add(do="veil", text=None, what="the refused lock adds no prompt to the game's own")
         self.start_attempt(first, 0)
         self.add(do="notice", pattern="No pointer lock here", what="the page says the light follows the pointer")
         self.glide(self.goal_positions(first))

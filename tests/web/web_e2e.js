@@ -121,6 +121,17 @@ class Run {
     await page.setViewport({ width: v.width || WINDOW.width, height: v.height || WINDOW.height,
                              hasTouch: !!v.touch, isMobile: !!v.touch, deviceScaleFactor: 1 });
     this.cdp = firefox ? null : await page.createCDPSession();
+    if (c.refuse_lock) {
+      // a phone whose browser has no pointer lock to give: every request counted and refused
+      await page.evaluateOnNewDocument(() => {
+        window.orvandelLockRequests = 0;
+        Element.prototype.requestPointerLock = function () {
+          window.orvandelLockRequests++;
+          setTimeout(() => document.dispatchEvent(new Event("pointerlockerror")), 0);
+          return Promise.reject(new DOMException("no pointer lock here", "NotSupportedError"));
+        };
+      });
+    }
     this.frameOffset = { x: 0, y: 0 };
     if (c.frame) {
       // the page inside a frame with the sandbox a site embeds it with
@@ -437,6 +448,33 @@ class Run {
         this.soundSeen = 0;
         return undefined;
       }
+      case "leave-shown":
+        return until(this.ctx, s.what, (shown) => {
+          const b = document.getElementById("leave-button");
+          return { ok: b.hidden === !shown && (!shown || b.getBoundingClientRect().width > 0), hidden: b.hidden };
+        }, s.shown);
+      case "leave-place":   // where the touch player's way out is: beside the picture, or on its top row's middle
+        return until(this.ctx, s.what, (where) => {
+          const c = Module.canvas.getBoundingClientRect();
+          const b = document.getElementById("leave-button").getBoundingClientRect();
+          const row = c.height * 40 / 480;
+          const apart = b.right <= c.left || b.left >= c.right || b.bottom <= c.top || b.top >= c.bottom;
+          const onTopRow = b.left >= c.left && b.right <= c.right && b.top >= c.top - 0.5 && b.bottom <= c.top + row + 0.5 &&
+                           Math.abs((b.left + b.right) / 2 - (c.left + c.right) / 2) <= 1;
+          const big = b.width >= 44 && b.height >= Math.min(44, row) - 0.5;
+          return { ok: big && (where === "beside" ? apart : onTopRow), button: [b.left, b.top, b.width, b.height],
+                   canvas: [c.left, c.top, c.width, c.height] };
+        }, s.where);
+      case "leave": {   // the touch player's way out, tapped
+        await this.step({ do: "leave-shown", shown: true, what: "the way out of the level is there" });
+        const b = await this.ctx.$eval("#leave-button", (e) => { const r = e.getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2]; });
+        await this.touch("touchStart", [b]);
+        await this.touch("touchEnd", []);
+        return sleep(STEP_PAUSE);
+      }
+      case "lock-asked":   // how often the page asked a lock-refusing browser for the lock
+        return until(this.ctx, s.what, (count) => ({ ok: window.orvandelLockRequests === count,
+                                                     asked: window.orvandelLockRequests }), s.count);
       case "ok":
         this.passed++;
         console.log(`ok ${this.passed} - ${s.what} (${((Date.now() - this.started) / 1000).toFixed(1)} s)`);

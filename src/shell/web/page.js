@@ -13,6 +13,7 @@ var orvandelPage = (function () {
   var canvasWidth = 640;
   var canvasHeight = 480;
   var wholeScaleSlack = 1 / 8;   // a whole scale is used when it leaves at most this much unused
+  var cellSize = 40;             // canvas pixels of a maze cell
   var tapTravel = 10;            // CSS pixels a finger may move and still tap
   var noticeMs = 6000;
 
@@ -34,7 +35,8 @@ var orvandelPage = (function () {
   var lastInput = "mouse";   // "touch" once a finger was used, until the mouse is used again
   var coarse = (window.matchMedia && window.matchMedia("(pointer: coarse)").matches) ||
                (navigator.maxTouchPoints > 0 && !(window.matchMedia && window.matchMedia("(pointer: fine)").matches));
-  var word = function () { return coarse || lastInput === "touch" ? "Tap" : "Click"; };
+  var touchPlayer = function () { return coarse || lastInput === "touch"; };
+  var word = function () { return touchPlayer() ? "Tap" : "Click"; };
 
   var noteInput = function (e) {
     if (pendingInput === null) pendingInput = e.timeStamp;
@@ -66,9 +68,38 @@ var orvandelPage = (function () {
     // every mode set and full-screen change, and its own is taken away again here.
     canvas.style.removeProperty("width");
     canvas.style.removeProperty("height");
-    stage.style.setProperty("--canvas-width", Math.floor(canvasWidth * scale) / dpr + "px");
-    stage.style.setProperty("--canvas-height", Math.floor(canvasHeight * scale) / dpr + "px");
+    var shownWidth = Math.floor(canvasWidth * scale) / dpr;
+    var shownHeight = Math.floor(canvasHeight * scale) / dpr;
+    stage.style.setProperty("--canvas-width", shownWidth + "px");
+    stage.style.setProperty("--canvas-height", shownHeight + "px");
     show("hint", coarse && height > width);
+    placeLeaveButton(width, height, shownWidth, shownHeight);
+  };
+  // The touch player's way out of a level: beside the picture where the page leaves room (above
+  // it, else in the band at its left), else over the middle of the picture's top row, which in
+  // every level is the walled border, so it hides no way through the maze. Never in a corner,
+  // where a phone keeps its own gestures, and always of a size a finger finds.
+  var leaveSize = { width: 96, height: 44, least: 28 };
+  var placeLeaveButton = function (width, height, shownWidth, shownHeight) {
+    var button = byId("leave-button");
+    var above = (height - shownHeight) / 2;
+    var beside = (width - shownWidth) / 2;
+    var w = leaveSize.width, h = leaveSize.height, left, top;
+    if (above >= h + 8) {
+      left = (width - w) / 2;
+      top = (above - h) / 2;
+    } else if (beside >= w + 8) {
+      left = (beside - w) / 2;
+      top = (height - h) / 2;
+    } else {
+      h = Math.max(leaveSize.least, Math.min(h, shownHeight * cellSize / canvasHeight));
+      left = (width - w) / 2;
+      top = above;
+    }
+    button.style.left = left + "px";
+    button.style.top = top + "px";
+    button.style.width = w + "px";
+    button.style.height = h + "px";
   };
   // A window in the middle of a change can report a passing size: fit again once it has settled.
   var refit = function () {
@@ -111,6 +142,13 @@ var orvandelPage = (function () {
   byId("fullscreen-button").addEventListener("click", function (e) {
     e.stopPropagation();
     enterFullscreen(!document.fullscreenElement);
+  });
+
+  // -- the way out of a level by touch: what Esc does, for a player with no keyboard -----------
+  var showLeaveButton = function () { show("leave-button", steering && touchPlayer()); };
+  byId("leave-button").addEventListener("click", function (e) {
+    e.stopPropagation();
+    if (Module._orvandel_leave_level) Module._orvandel_leave_level();
   });
 
   // -- the veil: the first click, and a level waiting for the player to come back ------------
@@ -164,7 +202,7 @@ var orvandelPage = (function () {
   // -- the pointer lock of the game run ---------------------------------------------------------
   var askedInGesture = false;   // the last request was made inside the player's click
   var lock = function (inGesture) {
-    if (realPointer || lastInput === "touch" || document.pointerLockElement === canvas) return;
+    if (realPointer || touchPlayer() || document.pointerLockElement === canvas) return;
     askedInGesture = !!inGesture;
     if (!canvas.requestPointerLock) { refused(); return; }
     try {
@@ -174,11 +212,14 @@ var orvandelPage = (function () {
       refused();
     }
   };
-  // A refusal outside a click may only want the click (some browsers lock only inside one): the
-  // level waits for it under the veil. A lock refused inside a click before one was ever granted
-  // is taken for "not allowed here" (a sandboxed frame): the light then follows the real pointer.
+  // A refusal outside a click before any lock was granted may only want a click (some browsers
+  // lock only inside one): the level's own first click, which starts the attempt, asks again, so
+  // the level opens under the game's prompt alone. A lock refused inside a click before one was
+  // ever granted is taken for "not allowed here" (a sandboxed frame): the light then follows the
+  // real pointer. A refusal after a lock was granted waits under the veil, as a lost lock does.
   var refused = function () {
-    if (everLocked || realPointer || !askedInGesture) {
+    if (!everLocked && !realPointer && !askedInGesture) return;
+    if (everLocked || realPointer) {
       if (steering) pause();
       return;
     }
@@ -209,8 +250,11 @@ var orvandelPage = (function () {
     }
   });
   window.addEventListener("blur", function () { pause(); });
-  canvas.addEventListener("mousedown", function () {
+  // The page's own mouse events (a tap in the menus) are no sign of a mouse.
+  canvas.addEventListener("mousedown", function (e) {
+    if (!e.isTrusted) return;
     lastInput = "mouse";
+    showLeaveButton();
     if (steering) lock(true);
   });
   canvas.addEventListener("contextmenu", function (e) { e.preventDefault(); });
@@ -238,6 +282,7 @@ var orvandelPage = (function () {
     e.preventDefault();
     e.stopPropagation();
     lastInput = "touch";
+    showLeaveButton();
     if (finger) return;   // a second finger does nothing
     var t = e.changedTouches[0];
     finger = { id: t.identifier, x0: t.clientX, y0: t.clientY, x: t.clientX, y: t.clientY, travel: 0,
@@ -416,6 +461,7 @@ var orvandelPage = (function () {
       canvas.style.cursor = "";
       show("fullscreen-button", false);
       show("day-button", false);
+      showLeaveButton();
       endScreen();
     },
     // Applied at the end of the frame: between two levels the game shows the cursor and
@@ -438,6 +484,7 @@ var orvandelPage = (function () {
         canvas.style.cursor = steering ? (realPointer ? "crosshair" : "none") : "";
         show("fullscreen-button", !steering);
         show("day-button", !steering);
+        showLeaveButton();
         if (steering) {
           if (!paused) lock();
         } else {
