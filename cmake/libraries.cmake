@@ -78,7 +78,8 @@ endfunction()
 
 orvandel_library(orvandel_common SOURCES common/numbered_name.cpp)
 orvandel_library(orvandel_maze_model
-  SOURCES maze/level.cpp maze/probe.cpp maze/maze.cpp maze/maze_analysis.cpp maze/maze_generator.cpp maze/level_link.cpp
+  SOURCES maze/level.cpp maze/level_verdict.cpp maze/probe.cpp maze/maze.cpp maze/maze_analysis.cpp maze/maze_generator.cpp
+          maze/level_link.cpp
   LINKS orvandel_common)
 orvandel_library(orvandel_shell
   SOURCES shell/startup.cpp shell/presentation_hints.cpp shell/heap_settings.cpp shell/assets.cpp shell/image_check.cpp

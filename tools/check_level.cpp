@@ -7,12 +7,14 @@
 //   FILE: solvable, path P px, clearance C px, turns T, junctions J, dead ends D
 // or, on standard error, why the file is malformed or unsolvable.
 //
-// Well formed: exactly 12 lines of 16 cells ("o" floor, "b" goal, "s" start, "x" wall; LF or
-// CR LF line ends, the last line end optional), exactly one start, at least one goal, and the
-// whole border walled. A file that cannot be opened as a regular file (a folder, a pipe, a
-// device), or that is longer than 64 KiB, is malformed too.
+// Well formed: read as the game reads it (a CR LF pair as one LF, a Ctrl-Z byte as the end of
+// the file), exactly 12 lines of 16 cells ("o" floor, "b" goal, "s" start, "x" wall, the last
+// line end optional), exactly one start, at least one goal, and the whole border walled. A
+// UTF-8 byte-order mark at the start is named as such. A file that cannot be opened as a
+// regular file (a folder, a pipe, a device), or that is longer than 64 KiB, is malformed too.
+// At most five problems are printed for a file, and one more line counts the rest.
 //
-// Solvable: the game's own reader (read_level) fills level_grid, and a breadth-first search
+// Solvable: the game's reading rule gives the maze, and a breadth-first search
 // walks the pointer from the start cell's centre, where every attempt begins, in one-pixel
 // steps up, down, left and right over the window (0..639 × 0..479), through positions where
 // the game's probe_position is 0; the level is solved when a step reaches a position where it
@@ -24,7 +26,7 @@
 // side, from half a size of 11 to 11 + C, and still reach a goal: the room the player has at
 // the tightest place of the best way through. A corridor one cell wide gives at most 8
 // (40 - 2 × 19 = 2 px of play left for a 39 px square). The wider probe is built here on
-// level_grid by the game's cell rule (a point's cell is its x / 40 and y / 40, truncated,
+// the maze by the game's cell rule (a point's cell is its x / 40 and y / 40, truncated,
 // points beyond the grid count as the edge cell), testing every cell the square overlaps;
 // a wall anywhere under it blocks, else a goal under it reaches. Reach only shrinks as the
 // square grows, so C is found by bisection.
@@ -39,14 +41,15 @@
 // exactly one open neighbour, the start and the goals left out.
 //
 // --path prints, instead of the summary (which then goes to standard error), the pointer
-// positions of a way through, one "x y" per line, every N pixels (--step, 4 by default), the
+// positions of a way through, one "x y" per line, every N pixels (--step, 4 by default, a
+// whole number from 1 to 2147483647), the
 // last one touching the goal. The way keeps the full clearance from the walls for as long as
 // it can (it is the shortest way for the widest square that passes), then takes the game's
 // own probe for the last few pixels into the goal: a steering test can follow it with room
 // to spare.
 //
-// The figures come from the maze model's analysis (maze/maze_analysis.h), the one the
-// generator and the editor use too.
+// The reading and the verdict are the maze model's (maze/level_verdict.h), and the figures
+// come from its analysis (maze/maze_analysis.h): the ones the editor and level links use too.
 //
 // --generate prints a fresh maze of difficulty D (1 to 9) made from the seed N (0 to
 // 18446744073709551615) in the level file format on standard output, and its figures on
@@ -57,14 +60,14 @@
 // 2 when one is malformed, 3 on a usage error.
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "common/regular_file.h"
-#include "maze/level.h"
+#include "maze/level_verdict.h"
 #include "maze/maze.h"
 #include "maze/maze_analysis.h"
 #include "maze/maze_generator.h"
@@ -75,22 +78,6 @@ constexpr int default_step = 4;
 
 enum Status { ok = 0, unsolvable = 1, malformed = 2, usage_error = 3 };
 
-// Far more than any well-formed level (12 lines of 16 cells and CR LF: 216 bytes).
-constexpr std::size_t longest_level_file = 64 * 1024;
-
-// The problems of a level file, empty when it is well formed. Only regular files are read (a
-// pipe or a device would never end), and none longer than longest_level_file.
-std::vector<std::string> format_problems(const std::string& file_name) {
-  const int fd = open_regular(file_name.c_str());
-  if (fd < 0) return {"cannot be opened"};
-  std::string text(longest_level_file + 1, '\0');
-  const std::size_t got = read_up_to(fd, text.data(), text.size());
-  close(fd);
-  if (got > longest_level_file) return {"is longer than " + std::to_string(longest_level_file) + " bytes"};
-  text.resize(got);
-  return level_text_problems(text);
-}
-
 void print_way(const std::vector<PointerPosition>& way, int step) {
   for (std::size_t i = 0; i < way.size(); ++i) {
     if (i % step == 0 || i + 1 == way.size()) std::printf("%d %d\n", way[i].x, way[i].y);
@@ -98,28 +85,20 @@ void print_way(const std::vector<PointerPosition>& way, int step) {
 }
 
 int check(const std::string& file_name, bool print_path, int step) {
-  std::vector<std::string> problems = format_problems(file_name);
-  if (!problems.empty()) {
-    for (const std::string& p : problems) std::fprintf(stderr, "%s: malformed: %s\n", file_name.c_str(), p.c_str());
-    return malformed;
+  // The one reading and verdict that the game's loader, the editor and level links share.
+  const LevelVerdict verdict = judge_level_file(file_name);
+  if (verdict.standing != LevelStanding::Playable) {
+    for (const std::string& p : verdict.problems) {
+      std::fprintf(stderr, "%s: %s: %s\n", file_name.c_str(), standing_words(verdict.standing), p.c_str());
+    }
+    return verdict.standing == LevelStanding::Malformed ? malformed : unsolvable;
   }
-  // The game's own reader decides what the maze is.
-  if (!read_level(file_name.c_str())) {
-    std::fprintf(stderr, "%s: malformed: the game cannot open it\n", file_name.c_str());
-    return malformed;
-  }
-  const Maze maze = maze_from_level_grid();
-  const MazeAnalysis analysis = analyse_maze(maze);
-  if (analysis.verdict != MazeVerdict::solvable) {
-    std::fprintf(stderr, "%s: unsolvable: no goal can be reached from the start at (%d, %d)\n", file_name.c_str(),
-                 start_column * cell_size + cell_size / 2, start_row * cell_size + cell_size / 2);
-    return unsolvable;
-  }
+  const MazeAnalysis& analysis = verdict.analysis;
   std::FILE* summary = print_path ? stderr : stdout;
   std::fprintf(summary, "%s: solvable, path %d px, clearance %d px, turns %d, junctions %d, dead ends %d\n",
                file_name.c_str(), analysis.way_px, analysis.clearance_px, analysis.turns, analysis.junctions,
                analysis.dead_ends);
-  if (print_path) print_way(pointer_way(maze, analysis.clearance_px), step);
+  if (print_path) print_way(pointer_way(verdict.maze, analysis.clearance_px), step);
   return ok;
 }
 
@@ -129,6 +108,17 @@ int usage() {
                "       orvandel-check-level --generate D --seed N   (D from %d to %d)\n",
                easiest_difficulty, hardest_difficulty);
   return usage_error;
+}
+
+// A whole decimal number from 1 to INT_MAX, digits only.
+bool parse_step(const char* text, int& step) {
+  if (*text < '0' || *text > '9') return false;
+  errno = 0;
+  char* end = nullptr;
+  const long long value = std::strtoll(text, &end, 10);
+  if (errno == ERANGE || *end != '\0' || value < 1 || value > INT_MAX) return false;
+  step = static_cast<int>(value);
+  return true;
 }
 
 // A whole decimal number without sign that fits 64 bits.
@@ -175,8 +165,7 @@ int main(int argc, char** argv) {
     } else if (arg == "--path") {
       print_path = true;
     } else if (arg == "--step" && i + 1 < argc) {
-      step = std::atoi(argv[++i]);
-      if (step < 1) return usage();
+      if (!parse_step(argv[++i], step)) return usage();
     } else if (!arg.empty() && arg[0] == '-') {
       return usage();
     } else {

@@ -11,19 +11,10 @@
 #include <vector>
 
 #include "common/regular_file.h"
+#include "maze/level_verdict.h"
 #include "maze/maze.h"
 
 namespace {
-
-bool cell_kind(char c, CellKind& kind) {
-  switch (c) {
-    case 'x': kind = Wall; return true;
-    case 'o': kind = Floor; return true;
-    case 's': kind = Start; return true;
-    case 'b': kind = Goal; return true;
-    default: return false;
-  }
-}
 
 std::string system_error(const char* what) {
   return std::string(what) + ": " + std::strerror(errno);
@@ -55,40 +46,25 @@ std::string name_of(const std::string& path) {
 }  // namespace
 
 bool maze_from_level_text(const std::string& text, Maze& maze, std::string& message) {
-  const std::vector<std::string> lines = level_text_lines(text);
-  if (lines.size() != static_cast<std::size_t>(level_rows)) {
-    message = "not a level: " + std::to_string(lines.size()) + " lines, not " + std::to_string(level_rows);
+  const LevelText read = read_level_text(text);
+  if (!read.grid) {
+    message = "not a level: " + read.problems.front();
     return false;
   }
-  Maze read;
-  for (int row = 0; row < level_rows; ++row) {
-    const std::string& line = lines[static_cast<std::size_t>(row)];
-    if (line.size() != static_cast<std::size_t>(level_columns)) {
-      message = "not a level: line " + std::to_string(row + 1) + " has " + std::to_string(line.size()) + " cells, not " +
-                std::to_string(level_columns);
-      return false;
-    }
-    for (int column = 0; column < level_columns; ++column) {
-      if (!cell_kind(line[static_cast<std::size_t>(column)], read.cells[maze_cell(column, row)])) {
-        message = "not a level: line " + std::to_string(row + 1) + " column " + std::to_string(column + 1) +
-                  " is no cell (x o s b)";
-        return false;
-      }
-    }
-  }
+  Maze opened = read.maze;
   message.clear();
-  if (find_maze_start(read)) {
+  if (find_maze_start(opened)) {
     int others = 0;
-    const int start = maze_cell(read.start_column, read.start_row);
+    const int start = maze_cell(opened.start_column, opened.start_row);
     for (int i = 0; i < level_cell_count; ++i) {
-      if (read.cells[i] == Start && i != start) {
-        read.cells[i] = Floor;
+      if (opened.cells[i] == Start && i != start) {
+        opened.cells[i] = Floor;
         ++others;
       }
     }
     if (others > 0) message = std::to_string(others + 1) + " starts: the last one kept";
   }
-  maze = read;
+  maze = opened;
   return true;
 }
 
@@ -98,10 +74,10 @@ bool open_maze_file(const std::string& path, Maze& maze, std::string& message) {
     message = "cannot open " + name_of(path);
     return false;
   }
-  std::string text(level_file_limit + 1, '\0');
+  std::string text(longest_level_file + 1, '\0');
   text.resize(read_up_to(fd, &text[0], text.size()));
   close(fd);
-  if (text.size() > level_file_limit) {
+  if (text.size() > longest_level_file) {
     message = "not a level: the file is too long";
     return false;
   }

@@ -1,34 +1,45 @@
-// The live check over the maze model's analysis, with the one case the editor tells apart itself: a corner gap.
+// The live check over the maze model's verdict, told in the panel's words.
 #include "editor/live_check.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
 
-bool open_at(const Maze& maze, int column, int row) {
-  if (column < 0 || row < 0 || column >= level_columns || row >= level_rows) return false;
-  return maze.cells[maze_cell(column, row)] != Wall;
+// The panel's report: as wide as the panel's text, at most as many lines as fit above the
+// difficulty line under the verdict's own.
+constexpr std::size_t report_columns = (panel_width - 2 * 10) / glyph_width;
+constexpr std::size_t most_problem_lines = 7;
+
+CheckVerdict verdict_of(LevelFault fault) {
+  switch (fault) {
+    case LevelFault::none: return CheckVerdict::solvable;
+    case LevelFault::no_start: return CheckVerdict::no_start;
+    case LevelFault::no_goal: return CheckVerdict::no_goal;
+    case LevelFault::walled_in: return CheckVerdict::walled_in;
+    case LevelFault::too_narrow: return CheckVerdict::too_narrow;
+    case LevelFault::not_a_grid:
+    case LevelFault::several_starts:
+    case LevelFault::open_border: break;
+  }
+  return CheckVerdict::malformed;
 }
 
-// Whether the open cells reach a goal from the start when cells touching at a corner count as joined.
-bool goal_by_corners(const Maze& maze) {
-  std::array<bool, level_cell_count> seen{};
-  std::vector<int> queue{maze_cell(maze.start_column, maze.start_row)};
-  seen[queue[0]] = true;
-  for (std::size_t i = 0; i < queue.size(); ++i) {
-    const int column = queue[i] % level_columns, row = queue[i] / level_columns;
-    if (maze.cells[queue[i]] == Goal) return true;
-    for (int dr = -1; dr <= 1; ++dr) {
-      for (int dc = -1; dc <= 1; ++dc) {
-        const int c = column + dc, r = row + dr;
-        if (open_at(maze, c, r) && !seen[maze_cell(c, r)]) {
-          seen[maze_cell(c, r)] = true;
-          queue.push_back(maze_cell(c, r));
-        }
-      }
+// Text broken at spaces into lines of at most report_columns characters.
+std::vector<std::string> wrapped(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  while (at < text.size() && lines.size() < most_problem_lines) {
+    std::size_t end = std::min(text.size(), at + report_columns);
+    if (end < text.size()) {
+      const std::size_t space = text.rfind(' ', end);
+      if (space != std::string::npos && space > at) end = space;
     }
+    lines.push_back(text.substr(at, end - at));
+    at = end;
+    while (at < text.size() && text[at] == ' ') ++at;
   }
-  return false;
+  return lines;
 }
 
 std::string figure(const char* name, int value, const char* unit) {
@@ -41,15 +52,9 @@ std::string figure(const char* name, int value, const char* unit) {
 
 LiveCheck check_maze(const Maze& maze) {
   LiveCheck check;
-  check.analysis = analyse_maze(maze);
-  switch (check.analysis.verdict) {
-    case MazeVerdict::solvable: check.verdict = CheckVerdict::solvable; break;
-    case MazeVerdict::no_start: check.verdict = CheckVerdict::no_start; break;
-    case MazeVerdict::no_goal: check.verdict = CheckVerdict::no_goal; break;
-    case MazeVerdict::walled_in:
-      check.verdict = goal_by_corners(maze) ? CheckVerdict::too_narrow : CheckVerdict::walled_in;
-      break;
-  }
+  check.level = judge_maze(maze);
+  check.analysis = check.level.analysis;
+  check.verdict = verdict_of(check.level.fault);
   if (check.verdict == CheckVerdict::walled_in || check.verdict == CheckVerdict::too_narrow) {
     for (int i = 0; i < level_cell_count; ++i) {
       check.unreached[i] = maze.cells[i] != Wall && !check.analysis.reachable[i];
@@ -63,6 +68,7 @@ const char* verdict_words(CheckVerdict verdict) {
     case CheckVerdict::solvable: return "Solvable";
     case CheckVerdict::no_start: return "No start";
     case CheckVerdict::no_goal: return "No goal";
+    case CheckVerdict::malformed: return "Not a level";
     case CheckVerdict::walled_in: return "Walled in";
     case CheckVerdict::too_narrow: return "Room too narrow";
   }
@@ -92,6 +98,9 @@ std::vector<CheckLine> check_report(const LiveCheck& check) {
       break;
     case CheckVerdict::no_goal:
       lines.push_back({"Place a goal (tool 4).", Ink::Dim});
+      break;
+    case CheckVerdict::malformed:
+      for (const std::string& line : wrapped("It " + check.level.problems.front() + ".")) lines.push_back({line, Ink::Dim});
       break;
     case CheckVerdict::walled_in:
       lines.push_back({"Walls keep every goal out", Ink::Dim});

@@ -1,4 +1,5 @@
-// The editor's live check: the maze model's analysis of the maze on the screen, and what the panel says about it.
+// The editor's live check: the maze model's verdict on the maze on the screen (the level
+// checker's, word for word), and what the panel says about it.
 #pragma once
 
 #include <array>
@@ -6,14 +7,18 @@
 #include <vector>
 
 #include "editor/editor_pictures.h"
+#include "maze/level_verdict.h"
 #include "maze/maze_analysis.h"
 
-// Why a goal can or cannot be reached. too_narrow: the analysis finds the goals walled in, but
-// the open cells reach one where two of them touch only at a corner, a gap no light passes.
-enum class CheckVerdict { solvable, no_start, no_goal, walled_in, too_narrow };
+// What judge_maze says, as the panel tells it: solvable exactly when the maze is playable.
+// malformed: several starts or an open border, told by the verdict's first problem. too_narrow:
+// walled in, but the open cells reach a goal where two of them touch only at a corner, a gap
+// no light passes.
+enum class CheckVerdict { solvable, no_start, no_goal, malformed, walled_in, too_narrow };
 
 struct LiveCheck {
-  MazeAnalysis analysis;   // analyse_maze of the maze, exactly as the level checker sees it
+  LevelVerdict level;      // judge_maze of the maze, exactly as the level checker sees it
+  MazeAnalysis analysis;   // level.analysis: the figures, the way and the reachable area
   CheckVerdict verdict = CheckVerdict::no_start;
   // Open cells (no wall) the start cannot reach, shown dimmed when no goal can be reached:
   // where the reachable area ends.
@@ -28,7 +33,8 @@ struct CheckLine {
   Ink ink;
 };
 // The verdict, then the figures of a solvable maze (way, room, turns, junctions, dead ends,
-// difficulty among the shipped levels) or what keeps it from being one.
+// difficulty among the shipped levels) or what keeps it from being one (for a malformed maze
+// the verdict's first problem, broken into lines of the panel's width).
 std::vector<CheckLine> check_report(const LiveCheck& check);
 
 // The verdict in one word or two, as the report's first line says it.

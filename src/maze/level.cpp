@@ -64,8 +64,19 @@ std::size_t text_length(const char* bytes, std::size_t size) {
   return size;
 }
 
-void read_cells(TextReader& in) {
-  for (CellKind& cell : level_grid) {
+}  // namespace
+
+std::string level_file_chars(const char* bytes, std::size_t size) {
+  TextReader in{bytes, text_length(bytes, size), 0, '\0'};
+  std::string chars;
+  while (in.at < in.size) chars += read_char(in);
+  return chars;
+}
+
+void read_level_cells(const char* bytes, std::size_t size, CellKind* cells) {
+  TextReader in{bytes, text_length(bytes, size), 0, '\0'};
+  for (int i = 0; i < level_cell_count; ++i) {
+    CellKind& cell = cells[i];
     char c = read_char(in);
     if (c == line_feed) {
       c = read_char(in);   // one LF before a cell is skipped; a second one is the cell's
@@ -76,6 +87,8 @@ void read_cells(TextReader& in) {
     }
   }
 }
+
+namespace {
 
 // The last Start cell in row order is the start; without one the start stays where it was.
 void find_start() {
@@ -100,8 +113,7 @@ bool read_level(const char* file_name) {
   const std::size_t got = read_up_to(fd, bytes, read_limit);
   close_regular(fd);
 
-  TextReader in{bytes, text_length(bytes, got), 0, '\0'};
-  read_cells(in);
+  read_level_cells(bytes, got, level_grid);
   find_start();
   return true;
 }

@@ -4,7 +4,9 @@
 // drawn level picture is maze/level_picture.h.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "common/cell.h"
 
@@ -35,3 +37,13 @@ extern std::int32_t start_row;
 // as itself), so files from either system give the same grid; an empty file leaves every
 // cell as it was. Only the first 768 bytes are ever read, however long the file.
 bool read_level(const char* file_name);
+
+// The characters of a level file's bytes as the game's reader delivers them: each CR LF pair
+// as one LF, a lone CR as itself, nothing from the first Ctrl-Z (0x1A) on.
+std::string level_file_chars(const char* bytes, std::size_t size);
+
+// The reading rule over a level file's bytes, into the level_cell_count entries of `cells`
+// (row by row, as level_grid): a cell whose character is one of "o", "b", "s", "x" takes its
+// kind, any other character leaves it as it was. read_level runs it on level_grid; the same
+// bytes on an all-Floor array give the maze a level checker judges.
+void read_level_cells(const char* bytes, std::size_t size, CellKind* cells);

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "maze/level_verdict.h"
+
 namespace {
 
 constexpr int cells_per_byte = 4;
@@ -145,8 +147,11 @@ LevelLink decode_level_link(const std::string& text) {
     maze.cells[start] = Start;
     maze.start_column = start % level_columns;
     maze.start_row = start / level_columns;
-    const std::vector<std::string> problems = level_text_problems(maze_text(maze));
-    if (!problems.empty()) return refused(problems.front(), which);
+    // Judged as a level file is: a link never carries what the checker would refuse.
+    const LevelVerdict verdict = judge_maze(maze);
+    if (verdict.standing != LevelStanding::Playable) {
+      return refused(std::string("is ") + standing_words(verdict.standing) + ": " + verdict.problems.front(), which);
+    }
     link.mazes.push_back(maze);
   }
   link.ok = true;

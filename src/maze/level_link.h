@@ -25,13 +25,14 @@ std::string encode_level_link(const std::vector<Maze>& mazes);
 
 struct LevelLink {
   bool ok = false;
-  std::vector<Maze> mazes;   // when ok: 1 to 9 well-formed mazes, each with exactly one Start cell
+  std::vector<Maze> mazes;   // when ok: 1 to 9 playable mazes, each with exactly one Start cell
   std::string reason;        // when not ok: why, in a sentence for the player ("the link ...")
 };
 
 // The mazes of a link text (a leading '#' is allowed). Refuses, with the reason, anything that
 // is not exactly such a text: a character outside base64url, a cut or lengthened text, another
 // version or number of mazes, a checksum that does not match (a changed character), a cell with
-// no kind, a start outside the maze or on a wall or goal, and a maze that is not well formed as
-// a level file (no goal, an open border).
+// no kind, a start outside the maze or on a wall or goal, and a maze that judge_maze
+// (maze/level_verdict.h) does not find playable, with its words: "the link's maze 2 is
+// unsolvable: no goal can be reached from the start at (60, 60)".
 LevelLink decode_level_link(const std::string& text);

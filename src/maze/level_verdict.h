@@ -23,6 +23,14 @@ constexpr std::size_t longest_level_file = 64 * 1024;
 // no goal is in reach of the light from the start, walled in or too narrow).
 enum class LevelStanding { Playable, Malformed, Unsolvable };
 
+// The most telling fault, the one the first problem names: none when playable; not_a_grid for
+// a text that is no grid of 12 lines of 16 cells (a byte-order mark included), then the maze's
+// own faults in the order they are told.
+enum class LevelFault { none, not_a_grid, no_start, several_starts, no_goal, open_border, walled_in, too_narrow };
+
+// How many problems are told one by one; the rest are counted in one more line.
+constexpr std::size_t most_problems_told = 5;
+
 struct LevelText {
   // The text is 12 lines of 16 cell characters: a grid the editor opens, finished or not.
   bool grid = false;
@@ -42,16 +50,22 @@ LevelText read_level_text(const std::string& bytes);
 
 struct LevelVerdict {
   LevelStanding standing = LevelStanding::Malformed;
-  // Why it is not playable, most telling first; empty when playable.
+  LevelFault fault = LevelFault::not_a_grid;
+  // Why it is not playable, most telling first; empty when playable. At most
+  // most_problems_told and one line counting the rest, as in LevelText.
   std::vector<std::string> problems;
   // The maze judged (for a text, the grid it reads as; all Floor when it is no grid).
   Maze maze;
-  // Of `maze` when it is well formed; every figure 0 unless playable.
+  // Of `maze` when it is well formed (an unsolvable maze's `reachable` shows where the
+  // start's area ends); every figure 0 unless playable.
   MazeAnalysis analysis;
 };
 
-// The verdict on a maze value: exactly one Start cell (at start_column, start_row), at least
-// one goal, the border walled all round; then a goal within the light's reach from the start.
+// The verdict on a maze value: exactly one Start cell, at least one goal, the border walled all
+// round; then a goal within the light's reach from the start. The start is the Start cell,
+// as the game finds it, whatever start_column and start_row say: the verdict's maze has them
+// set to it. A maze walled in only where two open cells touch at a corner is too narrow, and
+// its problem names the first such pinch on the way.
 LevelVerdict judge_maze(const Maze& maze);
 
 // The verdict on the bytes of a level file: read_level_text, then judge_maze of its grid.

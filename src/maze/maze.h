@@ -1,13 +1,13 @@
 // A maze as a value: the cells and start of one level, apart from the game's process-wide grid.
 //
-// The level checker, the generator, the level links and the editor all work on Maze values;
+// The level checker, the generator, the level links and the editor all work on Maze values
+// (level text is read and judged in maze/level_verdict.h);
 // the game itself still plays level_grid, which maze_from_level_grid copies.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "maze/level.h"
 
@@ -29,14 +29,3 @@ bool find_maze_start(Maze& maze);
 
 // The level file text of a maze: 12 lines of 16 characters (x o s b), each ended by LF.
 std::string maze_text(const Maze& maze);
-
-// What keeps a level file's text from being well formed, in the words the level checker
-// prints; empty when it is well formed: exactly 12 lines of 16 cell characters (LF or CR LF
-// line ends, the last one optional), exactly one start, at least one goal, the border walled.
-std::vector<std::string> level_text_problems(const std::string& text);
-
-// The lines of a level file's text, LF or CR LF ended, the last line end optional.
-std::vector<std::string> level_text_lines(const std::string& text);
-
-// The maze of a well-formed level file text; false, maze unchanged, when the text has problems.
-bool maze_from_text(const std::string& text, Maze& maze);

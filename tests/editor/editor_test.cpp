@@ -308,7 +308,7 @@ TEST_F(EditorTest, OpensNoFileThatIsNotALevelAndKeepsTheMaze) {
   type("short.txt");
   harness::push(harness::key_up(SDLK_RETURN));
   run();
-  EXPECT_EQ(editor_message(), "Open failed: not a level: 2 lines, not 12");
+  EXPECT_EQ(editor_message(), "Open failed: not a level: has 2 lines, not 12");
   EXPECT_EQ(maze_text(editor_editing().maze), rows_text(hall));
   EXPECT_EQ(editor_file(), path("level1.txt"));
 }

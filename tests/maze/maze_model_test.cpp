@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "maze/level_verdict.h"
 #include "maze/maze.h"
 #include "maze/maze_analysis.h"
 #include "maze/maze_generator.h"
@@ -165,9 +166,10 @@ TEST(MazeAnalysis, ShippedLevelsStandAtTheirOwnNumbers) {
                  {1532, 8, 9, 0, 0},   {1916, 8, 9, 1, 1},   {1955, 8, 10, 2, 2},
                  {2065, 8, 18, 3, 4},  {2128, 8, 19, 4, 4},  {2224, 8, 21, 4, 4}};
   for (int n = 1; n <= 9; ++n) {
-    Maze maze;
     const std::string text = read_text(ORVANDEL_SOURCE_DIR "/content/levels/level" + std::to_string(n) + ".txt");
-    ASSERT_TRUE(maze_from_text(text, maze)) << "level " << n;
+    const LevelText read = read_level_text(text);
+    ASSERT_TRUE(read.grid) << "level " << n;
+    const Maze& maze = read.maze;
     EXPECT_EQ(maze_text(maze), text) << "level " << n;
     const MazeAnalysis a = analyse_maze(maze);
     ASSERT_EQ(a.verdict, MazeVerdict::solvable) << "level " << n;
@@ -230,10 +232,10 @@ TEST_P(GeneratedMazes, AThousandAreSolvableWithTheRoomAndFigureOfTheirDifficulty
     ASSERT_GE(a.difficulty_tenths, lowest_figure(d)) << "difficulty " << d << " seed " << seed << "\n" << text;
     ASSERT_LE(a.difficulty_tenths, highest_figure(d)) << "difficulty " << d << " seed " << seed << "\n" << text;
     ASSERT_EQ(a.difficulty_tenths, g.analysis.difficulty_tenths);
-    ASSERT_TRUE(level_text_problems(text).empty()) << "difficulty " << d << " seed " << seed << "\n" << text;
+    const LevelVerdict verdict = judge_level_text(text);
+    ASSERT_EQ(verdict.standing, LevelStanding::Playable) << "difficulty " << d << " seed " << seed << "\n" << text;
     ASSERT_EQ(start_cells(g.maze), 1);
-    Maze read;
-    ASSERT_TRUE(maze_from_text(text, read));
+    const Maze& read = verdict.maze;
     ASSERT_EQ(read.cells, g.maze.cells);
     ASSERT_EQ(read.start_column, g.maze.start_column);
     ASSERT_EQ(read.start_row, g.maze.start_row);
