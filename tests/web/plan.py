@@ -154,6 +154,7 @@ class Plan:
     def build(self):
         self.mouse_case()
         self.page_case()
+        self.keyboard_case()
         self.scales_case()
         self.touch_case()
         self.tablet_case()
@@ -266,6 +267,22 @@ class Plan:
         self.add(do="veil", text=None, what="the veil gone with the level")
         self.add(do="cursor", shown=True, what="the title menu after the lost lock")
         self.ok("a lost lock leaves the level waiting; the game's own Esc still leaves it")
+
+    def keyboard_case(self):
+        c = self.content
+        self.case("the keyboard, names and the corner", needs=["mouse"], viewport=dict(width=1280, height=720))
+        self.add(do="loaded", what="the page")
+        self.add(do="names", title="Orvandel: a mouse maze", what="named canvas and buttons, the tab's own title")
+        self.add(do="corner-apart", what="1280x720: the corner's buttons beside the picture")
+        self.add(do="tab-enter")
+        self.expect("title", c.title_menu(), "the title menu after Tab and Enter: nothing else happened")
+        self.sound("theme", "the theme starts with the title menu", "Data/theme.mp3")
+        self.add(do="files", files={"/Data/level1.txt": open(self.levels[0].path).read()},
+                 what="the shipped level 1: Tab and Enter did not reach the maze of the day")
+        for width, height in ((1366, 768), (1920, 1080), (844, 390)):
+            self.add(do="viewport", width=width, height=height)
+            self.add(do="corner-apart", what="%dx%d: the corner's buttons off the picture" % (width, height))
+        self.ok("Tab and Enter start the page; every control has a name; the corner keeps off the picture")
 
     def page_case(self):
         c = self.content
@@ -585,10 +602,18 @@ class Plan:
         files = {"/Data/level1.txt": day, "/Data/level2.txt": None}
         self.case("the maze of the day", needs=["mouse"])
         self.add(do="loaded", what="the page")
-        self.add(do="day", hash="#" + level_link([day]), what="the maze of the day's button")
-        self.add(do="loaded", what="the page reloaded with the maze of the day")
+        self.add(do="day", hash="#" + level_link([day]),
+                 what="the maze of the day's button: in this page, started, its link in the address bar")
+        self.add(do="notice", text="Playing the maze of the day, %s." % datetime.date(
+            today // 10000, today // 100 % 100, today % 100).isoformat(), what="the page says what it plays")
         self.add(do="files", files=files, what="level 1 is the generated maze of %d" % today)
-        self.ok("the maze of the day is the checker's maze of difficulty %d for %d, as a link"
+        self.expect("title", self.content.title_menu(), "the title menu, with no second click")
+        self.click(*TITLE_PLAY)
+        self.expect("mode", self.content.mode_menu(), "mode menu")
+        self.click(*MODE_START)
+        self.expect("day-level1-waiting", self.content.waiting(self.as_level(day, "day-maze"), 0),
+                    "level 1 is the day's maze")
+        self.ok("the maze of the day is the checker's maze of difficulty %d for %d, played without a reload"
                 % (DAY_DIFFICULTY, today))
 
     # A maze well formed in every way but one: its start is walled into the top-left corner.

@@ -409,23 +409,44 @@ class Run {
           }
           return { ok, got };
         }, s.files);
-      case "day": {   // the page's maze of the day: the link in the address bar, and a fresh page with it
-        await this.ctx.evaluate(() => { window.orvandelOldPage = true; });
+      case "day": {   // the page's maze of the day: put in place in this page, its link in the address bar
+        await this.ctx.evaluate(() => { window.orvandelSamePage = true; });
+        await this.origin();
         await this.step({ do: "button", id: "#day-button" });
-        const deadline = Date.now() + LOAD_TIMEOUT;
-        for (;;) {
-          const got = await this.ctx.evaluate(() => ({ fresh: !window.orvandelOldPage, hash: window.location.hash }))
-            .catch(() => ({ fresh: false }));
-          if (got.fresh) {
-            if (got.hash !== s.hash) throw new Error(`${s.what}: the page holds ${got.hash}, expected ${s.hash}`);
-            break;
-          }
-          if (Date.now() > deadline) throw new Error(`${s.what}: no fresh page`);
-          await sleep(50);
-        }
-        this.soundSeen = 0;
-        return undefined;
+        return until(this.ctx, s.what, (hash) => ({
+          ok: window.orvandelSamePage === true && window.location.hash === hash && document.getElementById("veil").hidden,
+          same: window.orvandelSamePage === true, hash: window.location.hash, veil: !document.getElementById("veil").hidden }),
+        s.hash);
       }
+      case "tab-enter": {   // a fresh page by the keyboard alone: the first Tab stop, then Enter
+        await page.keyboard.press("Tab");
+        await until(this.ctx, "the first Tab stop is the veil", () => ({
+          ok: document.activeElement === document.getElementById("veil"),
+          focused: document.activeElement && (document.activeElement.id || document.activeElement.tagName) }));
+        await page.keyboard.press("Enter");
+        await this.origin();
+        return until(this.ctx, "Enter on the veil starts the page", () => ({ ok: document.getElementById("veil").hidden }));
+      }
+      case "names": {   // what a screen reader and a link preview find
+        return until(this.ctx, s.what, (title) => {
+          const nameOf = (e) => (e.getAttribute("aria-label") || e.textContent || "").trim();
+          const unnamed = [...document.querySelectorAll("button, canvas, [role=button]")].filter((e) => !nameOf(e))
+            .map((e) => e.id);
+          const og = document.querySelector('meta[property="og:image"]');
+          const absolute = !og || /^https?:\/\/[^/]+\/.*og-image\.png$/.test(og.content);
+          return { ok: unnamed.length === 0 && absolute && document.title === title,
+                   unnamed, og: og && og.content, title: document.title };
+        }, s.title);
+      }
+      case "corner-apart":   // the page's corner buttons off the picture
+        return until(this.ctx, s.what, () => {
+          const c = Module.canvas.getBoundingClientRect();
+          const over = [...document.querySelectorAll("#corner button")].filter((e) => !e.hidden).map((e) => {
+            const b = e.getBoundingClientRect();
+            return b.right > c.left && b.left < c.right && b.bottom > c.top && b.top < c.bottom ? e.id : null;
+          }).filter((id) => id);
+          return { ok: over.length === 0, over, canvas: [c.left, c.top, c.width, c.height] };
+        });
       case "end": {
         await this.ctx.waitForSelector("#end:not([hidden])", { timeout: FRAME_TIMEOUT });
         const status = await this.ctx.evaluate(() => Module.orvandelStats.exitStatus);

@@ -16,6 +16,7 @@ var orvandelPage = (function () {
   var cellSize = 40;             // canvas pixels of a maze cell
   var tapTravel = 10;            // CSS pixels a finger may move and still tap
   var noticeMs = 6000;
+  var pageTitle = document.title;
 
   // Figures read by the page test: times are performance.now() milliseconds since navigation.
   var stats = {
@@ -74,6 +75,24 @@ var orvandelPage = (function () {
     stage.style.setProperty("--canvas-height", shownHeight + "px");
     show("hint", coarse && height > width);
     placeLeaveButton(width, height, shownWidth, shownHeight);
+    placeCorner(width, height, shownWidth, shownHeight);
+  };
+  // The page's buttons of the top right corner keep off the picture: in the band at its right,
+  // stacked when the band is too narrow for a row, else above the picture. Only a picture that
+  // fills the window both ways leaves them nowhere else but over its corner.
+  var cornerMargin = 6;
+  var placeCorner = function (width, height, shownWidth, shownHeight) {
+    var corner = byId("corner");
+    var beside = (width - shownWidth) / 2;
+    var above = (height - shownHeight) / 2;
+    corner.classList.remove("stacked");
+    corner.style.top = cornerMargin + "px";
+    if (beside >= corner.offsetWidth + 2 * cornerMargin) return;
+    if (above >= corner.offsetHeight + 2 * cornerMargin) {
+      corner.style.top = (above - corner.offsetHeight) / 2 + "px";
+      return;
+    }
+    corner.classList.add("stacked");
   };
   // The touch player's way out of a level: beside the picture where the page leaves room (above
   // it, else in the band at its left), else over the middle of the picture's top row, which in
@@ -187,6 +206,11 @@ var orvandelPage = (function () {
     e.stopPropagation();
     lastInput = "mouse";
     if (!started) begin(); else if (paused) goOn(false);
+  });
+  // The veil is a button for the keyboard too: Enter or Space on it does what a click does.
+  byId("veil").addEventListener("keyup", function (e) {
+    if (e.key !== "Enter" && e.key !== " ") return;
+    if (started && paused) goOn(false);
   });
   // Keys wait for the first click too; after it Esc and F10 belong to the game.
   ["keydown", "keyup", "keypress"].forEach(function (type) {
@@ -363,13 +387,13 @@ var orvandelPage = (function () {
     for (var i = 0; i < count; i++) levels.push(Module.UTF8ToString(Module._orvandel_level_link_text(i)));
     return { levels: levels, reason: count > 0 ? "" : Module.UTF8ToString(Module._orvandel_level_link_reason()) };
   };
-  var playLink = function () {
-    var fragment = window.location.hash.replace(/^#/, "");
-    if (fragment === "" || !Module._orvandel_decode_level_link) return;
+  // The levels of a fragment in place of the game's files; false when it is refused. `name` is
+  // what the notice calls the pack ("the link").
+  var playFragment = function (fragment, name) {
     var link = decodeLink(fragment);
     if (link.levels.length === 0) {
       notice("This link holds no maze to play: " + link.reason + ". Here are the game's own levels.", true);
-      return;
+      return false;
     }
     try {
       for (var n = 1; n <= maxLinkMazes; n++) {
@@ -381,10 +405,17 @@ var orvandelPage = (function () {
         }
       }
     } catch (e) {
-      notice("The link's mazes could not be put in place (" + e + ").", true);
-      return;
+      notice("The mazes of " + name + " could not be put in place (" + e + ").", true);
+      return false;
     }
-    notice(link.levels.length === 1 ? "Playing the maze of the link." : "Playing the " + link.levels.length + " mazes of the link.");
+    notice(link.levels.length === 1 ? "Playing the maze of " + name + "." :
+           "Playing the " + link.levels.length + " mazes of " + name + ".");
+    return true;
+  };
+  var playLink = function () {
+    var fragment = window.location.hash.replace(/^#/, "");
+    if (fragment === "" || !Module._orvandel_decode_level_link) return;
+    playFragment(fragment, "the link");
   };
   // Another fragment typed into the address bar is another pack: the page starts again with it.
   window.addEventListener("hashchange", function () { window.location.reload(); });
@@ -396,11 +427,20 @@ var orvandelPage = (function () {
     var now = new Date();
     return now.getUTCFullYear() * 10000 + (now.getUTCMonth() + 1) * 100 + now.getUTCDate();
   };
+  // The game reads a level's file as the level starts, so the day's maze is simply put in place:
+  // the next game plays it, with no reload. The click also starts the page, as the veil's would.
+  var dayText = function (date) {
+    var text = String(date);
+    return text.slice(0, 4) + "-" + text.slice(4, 6) + "-" + text.slice(6);
+  };
   byId("day-button").addEventListener("click", function (e) {
     e.stopPropagation();
-    if (!Module._orvandel_maze_of_the_day) return;
-    var link = Module.UTF8ToString(Module._orvandel_maze_of_the_day(utcDate()));
-    if (window.location.hash === "#" + link) window.location.reload(); else window.location.hash = link;
+    if (!Module._orvandel_maze_of_the_day || !Module.calledRun) return;
+    var date = utcDate();
+    var link = Module.UTF8ToString(Module._orvandel_maze_of_the_day(date));
+    if (!playFragment(link, "the day, " + dayText(date))) return;
+    if (window.history && window.history.replaceState) window.history.replaceState(null, "", "#" + link);
+    if (!started) begin();
   });
 
   // Offline play and installing: the service worker keeps the site. It is registered once the
@@ -475,6 +515,7 @@ var orvandelPage = (function () {
       var now = performance.now();
       if (stats.firstFrame === null) {
         stats.firstFrame = now;
+        document.title = pageTitle;   // the game names its window: the tab keeps the page's name
         show("loading", false);
         if (!started) setVeil(word() + " to start");
         registerWorker();
