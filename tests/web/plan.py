@@ -541,6 +541,8 @@ class Plan:
     def offline_case(self):
         c = self.content
         self.case("offline", needs=["offline"])
+        self.add(do="first-visit", most=1.15, what="a first visit downloads each file once")
+        self.ok("a first visit's download is at most 1.15 times its distinct files: the service worker keeps what the page fetched")
         self.add(do="loaded", what="the page online")
         self.first_click()
         self.add(do="offline", on=True)

@@ -496,6 +496,33 @@ class Run {
       case "lock-asked":   // how often the page asked a lock-refusing browser for the lock
         return until(this.ctx, s.what, (count) => ({ ok: window.orvandelLockRequests === count,
                                                      asked: window.orvandelLockRequests }), s.count);
+      case "first-visit": {   // a browser that never saw the site: its download against the files it holds
+        const context = await this.browser.createBrowserContext();
+        try {
+          const fresh = await context.newPage();
+          const stats = new URL("__stats", this.url).href;
+          await fresh.goto(stats + "?reset");
+          await fresh.goto(this.url);
+          await until(fresh.mainFrame(), "the first visit loaded and kept by the service worker", async () => {
+            const reg = await navigator.serviceWorker.getRegistration();
+            const kept = await caches.open("orvandel-site").then((c) => c.keys()).catch(() => []);
+            return { ok: !!(reg && reg.active) && kept.length >= 8 && window.Module && Module.orvandelStats.firstFrame !== null,
+                     kept: kept.length };
+          }, null, LOAD_TIMEOUT);
+          await sleep(500);   // anything still on its way
+          const sent = await (await fetch(stats)).json();
+          let distinct = 0;
+          for (const sizes of Object.values(sent.paths)) distinct += Math.max(...sizes);
+          const twice = Object.entries(sent.paths).filter(([, sizes]) => sizes.length > 1).map(([p]) => p);
+          if (sent.bytes > s.most * distinct) {
+            throw new Error(`${s.what}: ${sent.bytes} bytes sent for ${distinct} bytes of distinct files; fetched again: ${twice.join(" ")}`);
+          }
+          this.log.write(`first visit: ${sent.bytes} bytes, ${distinct} distinct, again: ${twice.join(" ")}\n`);
+        } finally {
+          await context.close();
+        }
+        return undefined;
+      }
       case "ok":
         this.passed++;
         console.log(`ok ${this.passed} - ${s.what} (${((Date.now() - this.started) / 1000).toFixed(1)} s)`);
