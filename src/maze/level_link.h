@@ -6,8 +6,8 @@
 //                     each: 0 wall, 1 floor, 2 goal (3 is no cell); then the start cell's index
 //                     (row × 16 + column, 0 to 191), which the cells hold as floor
 //   4 bytes           CRC-32 (the one of zlib and PNG) of every byte before it, high byte first
-// One maze makes 54 bytes, 72 characters. The page's decoder (shell/web/level_link.js) reads
-// the same bytes.
+// One maze makes 54 bytes, 72 characters. The page reads links through this same decoder
+// (maze/level_link_web.cpp).
 #pragma once
 
 #include <cstddef>
