@@ -315,6 +315,14 @@ if [ -x "$build/orvandel-check-level" ]; then
     check "$1: the game runs in a private folder whose Data has the given levels as level1.txt and level2.txt" has_the_levels
     same_content() { cmp -s "$private/Data/blocks.bmp" /usr/share/games/orvandel/Data/blocks.bmp; }
     check "$1: the private Data holds the installed content" same_content
+    told_for_two() {
+      local name
+      for name in presentation.tga hardcore03.tga; do
+        cmp -s "$private/Data/$name" "/usr/share/games/orvandel/Data/packs/2/$name" || return 1
+      done
+      cmp -s "$private/Data/end01.tga" /usr/share/games/orvandel/Data/end01.tga
+    }
+    check "$1: the mode menu and the gate slide are those told for two halls (Data/packs/2)" told_for_two
     check "$1: the game's working folder is the private one" \
       [ "$(readlink "/proc/$(pgrep -P "$game_pid" -x orvandel | head -n1)/cwd")" = "$private" ]
   }
