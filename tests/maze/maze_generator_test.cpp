@@ -54,23 +54,25 @@ TEST(MazeGenerator, EverySeedItsOwnMazeOverTheWholeInteriorAndTheHarderTheLonger
   for (int d = easiest_difficulty; d <= hardest_difficulty; ++d) {
     std::set<std::string> mazes;
     std::vector<int> way, turns, junctions, dead_ends;
+    int bordered = 0;   // mazes that leave a column or row of the interior walled
+    std::string first_bordered;
     for (int seed = 0; seed < seeds; ++seed) {
       const GeneratedMaze g = generate_maze(d, static_cast<std::uint64_t>(seed));
       const std::string text = maze_text(g.maze);
       mazes.insert(text);
-      EXPECT_TRUE(fills_interior(g.maze)) << "difficulty " << d << " seed " << seed << "\n" << text;
+      if (!fills_interior(g.maze) && bordered++ == 0) first_bordered = "seed " + std::to_string(seed) + "\n" + text;
       way.push_back(g.analysis.way_px);
       turns.push_back(g.analysis.turns);
       junctions.push_back(g.analysis.junctions);
       dead_ends.push_back(g.analysis.dead_ends);
     }
     EXPECT_EQ(static_cast<int>(mazes.size()), seeds) << "difficulty " << d << ": repeated mazes";
+    EXPECT_EQ(bordered, 0) << "difficulty " << d << ", the first: " << first_bordered;
     by_difficulty.push_back({median(way), median(turns), median(junctions), median(dead_ends)});
   }
-  if (sanitized) GTEST_SKIP() << "the plain build checks the medians";
   // Each figure never falls from one difficulty to the next, and rises at both steps from 7 to 9,
-  // where the shipped levels hardly differ.
-  for (int d = easiest_difficulty + 1; d <= hardest_difficulty; ++d) {
+  // where the shipped levels hardly differ (in the plain build: 50 mazes are too few for medians).
+  for (int d = easiest_difficulty + 1; !sanitized && d <= hardest_difficulty; ++d) {
     const Medians& was = by_difficulty[d - 2];
     const Medians& is = by_difficulty[d - 1];
     const bool strictly = d >= 8;
