@@ -346,8 +346,8 @@ int figure_miss(int difficulty, int figure) {
   return 0;
 }
 
-// How far a maze's figures lie from its difficulty's aim, weighed as the difficulty score weighs them;
-// Dead ends, which the score leaves out, weigh as a turn.
+// How far a maze's figures lie from its difficulty's aim, weighed as the difficulty score weighs
+// them; dead ends, which the score leaves out, weigh as much as a turn.
 int distance_to_aim(int difficulty, const MazeAnalysis& a) {
   const Aim& aim = aims[difficulty - 1];
   const int room = shipped_level(difficulty).clearance_px;
