@@ -70,9 +70,9 @@ bool play_maze(const Maze& maze, std::string& error) {
     remove_play_folder(folder);
     return false;
   }
-  for (const char* sound : played_sounds) {
+  for (const char* effect : played_sounds) {
     // A sound that cannot be linked is only silent.
-    symlink((data + data_name(sound)).c_str(), (folder + "/Data/" + data_name(sound)).c_str());
+    symlink((data + data_name(effect)).c_str(), (folder + "/Data/" + data_name(effect)).c_str());
   }
   // Back to the working directory, and the folder gone, however the run ends: an exception
   // of the tests' scripted events unwinds through it too.
