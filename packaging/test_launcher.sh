@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The launcher's --levels on files that try to get around it: a level swapped for another
 # after its check, a pipe, a device, a huge file, an empty name, names with backslashes and
-# dashes, a relative TMPDIR, and every signal that can end the launcher while the game runs.
+# dashes, a relative TMPDIR, and every signal that can end the launcher while the game runs;
+# and on level links (from tests/maze/level_links.tsv): as a fragment and as the page's
+# address, packs played in order, mixed with files, refused ones, and names holding '#'.
 # Runs an installed launcher (the package's /usr/games/orvandel, or a `cmake --install`
 # prefix's games/orvandel) with SDL's dummy video and sound drivers, so no display is needed.
 #
@@ -29,10 +31,12 @@ if [ $# -ne 1 ] || [ ! -x "$1" ]; then
   exit 2
 fi
 launcher=$(readlink -f -- "$1")
+links_table=$(cd "$(dirname -- "$0")/.." && pwd)/tests/maze/level_links.tsv
+[ -f "$links_table" ] || { echo "no table of level links at $links_table" >&2; exit 2; }
 prefix_games=$(dirname -- "$launcher")
 checker=$prefix_games/orvandel-check-level
 [ -x "$checker" ] || { echo "no level checker beside $launcher" >&2; exit 2; }
-for tool in timeout pgrep mkfifo stat cmp; do
+for tool in timeout pgrep mkfifo stat cmp awk fold; do
   command -v "$tool" >/dev/null 2>&1 || { echo "$tool is missing" >&2; exit 2; }
 done
 
@@ -223,6 +227,119 @@ refuses "a folder with a backslash in its name and no level" "orvandel: $t/pack 
   "$t/pack \t\\"
 cp "$t/bad.txt" "$t/-bad.txt"
 refuses "a bad level whose name starts with a dash" "-bad.txt: malformed" -bad.txt
+
+# ---- level links: as a fragment or an address, a pack in order, mixed with files ----
+# link_field NAME FIELD: a field of the table's case NAME (2 the link, 4 its mazes or reason).
+link_field() {
+  NAME=$1 awk -F '\t' -v field="$2" '$1 == ENVIRON["NAME"] { print $field; found = 1 } END { exit !found }' \
+    "$links_table" || { echo "no case \"$1\" in $links_table" >&2; exit 2; }
+}
+# want_mazes NAME PREFIX: the level files of case NAME's mazes as PREFIX1.txt, PREFIX2.txt, ...
+want_mazes() {
+  local cells k=1
+  local IFS=,
+  for cells in $(link_field "$1" 4); do
+    printf '%s\n' "$cells" | fold -w 16 >"$2$k.txt"
+    k=$((k + 1))
+  done
+}
+one=$(link_field "one maze" 2)
+three=$(link_field "a pack of three" 2)
+nine=$(link_field "a pack of nine" 2)
+want_mazes "one maze" "$t/one-"
+want_mazes "a pack of three" "$t/three-"
+want_mazes "a pack of nine" "$t/nine-"
+cp "$t/good.txt" "$t/my#level.txt"
+cp "$t/good.txt" "$t/#good.txt"
+
+# plays LABEL WANT... -- ARGUMENT...: the game runs on copies of exactly the files WANT as
+# levels 1, 2, ... and on no other level, with the story told for that many, and the launcher
+# leaves nothing behind.
+plays() {
+  local label=$1
+  shift
+  local wants=()
+  while [ "$1" != -- ]; do
+    wants+=("$1")
+    shift
+  done
+  shift
+  start_levels "$label" "$t/tmp-links" "$@"
+  if [ -n "$game_pid" ]; then
+    levels_are_wanted() {
+      local k=1 want story=$private/Data/presentation.tga
+      for want in "${wants[@]}"; do
+        if [ ! -f "$private/Data/level$k.txt" ] || [ -L "$private/Data/level$k.txt" ] ||
+          ! cmp -s "$private/Data/level$k.txt" "$want"; then
+          echo "     level$k.txt is not a copy of $want"
+          return 1
+        fi
+        k=$((k + 1))
+      done
+      [ ! -e "$private/Data/level$k.txt" ] || { echo "     level$k.txt is there too"; return 1; }
+      if [ "${#wants[@]}" -lt 9 ]; then
+        [[ "$(readlink -f -- "$story")" == */Data/packs/${#wants[@]}/presentation.tga ]]
+      else
+        [[ "$(readlink -f -- "$story")" != */packs/* ]]
+      fi || { echo "     the story is not told for ${#wants[@]}: $(readlink -- "$story")"; return 1; }
+    }
+    check "$label: the game plays its levels in order, its story told for ${#wants[@]}" levels_are_wanted
+  fi
+  end_levels
+  check "$label: nothing is left in TMPDIR" empty_folder "$t/tmp-links"
+}
+plays "a one-maze link as the fragment" "$t/one-1.txt" -- "#$one"
+plays "a one-maze link as the page's address" "$t/one-1.txt" -- "https://orvandel.example/play/#$one"
+plays "a one-maze link as the page's file address" "$t/one-1.txt" -- "file:///usr/share/doc/orvandel/web/index.html#$one"
+plays "a pack link of three" "$t/three-1.txt" "$t/three-2.txt" "$t/three-3.txt" -- "#$three"
+plays "a pack link of nine" "$t"/nine-{1..9}.txt -- "HTTPS://orvandel.example/#$nine"
+plays "a file, a pack link of three and a file" "$t/good.txt" "$t/three-1.txt" "$t/three-2.txt" "$t/three-3.txt" \
+  "$t/good.txt" -- "$t/good.txt" "#$three" "$t/good.txt"
+plays "a file with '#' inside its name is a file" "$t/good.txt" -- "$t/my#level.txt"
+cd "$t" || exit 2
+plays "a file whose name starts with '#', given as ./#good.txt, is a file" "$t/good.txt" -- "./#good.txt"
+cd / || exit 2
+
+# ---- level links refused: the decoder's reason, nothing left, no game ----
+reason() { printf 'orvandel: %s' "$(link_field "$1" 4)"; }
+refuses "a link with a character changed" "$(reason "a character changed")" "#$(link_field "a character changed" 2)"
+refuses "a link with a character changed, as the page's address" "$(reason "a character changed")" \
+  "https://orvandel.example/#$(link_field "a character changed" 2)"
+refuses "a link whose second maze is walled in" "$(reason "the second maze of two walled in")" \
+  "#$(link_field "the second maze of two walled in" 2)"
+refuses "a link whose second maze is walled in, after a good file" "$(reason "the second maze of two walled in")" \
+  good.txt "#$(link_field "the second maze of two walled in" 2)"
+refuses "a link whose second maze is walled in, and says the launcher did not start" "orvandel: not started" \
+  "#$(link_field "the second maze of two walled in" 2)"
+refuses "a link cut by four characters" "$(reason "four characters cut")" "#$(link_field "four characters cut" 2)"
+refuses "only the hash" "$(reason "only the hash")" "#"
+refuses "the page's address with no link" "orvandel: the address holds no level link" "https://orvandel.example/play/"
+refuses "a good link and an unsolvable file" "$t/walled.txt: unsolvable" "#$three" "$t/walled.txt"
+refuses "a pack link of nine and a file: more than nine levels" "orvandel: more than 9 levels given" "#$nine" good.txt
+refuses "seven files and a pack link of three: more than nine levels" \
+  "orvandel: more than 9 levels given: the link's 3 mazes would be levels 8 to 10" \
+  good.txt good.txt good.txt good.txt good.txt good.txt good.txt "#$three"
+refuses "a file whose name starts with '#' is read as a link, and the launcher says how to give it" \
+  "orvandel: #good.txt is read as a level link; to play the file of that name, give it as ./#good.txt" "#good.txt"
+
+# ---- the link's mazes are written as new files only: a link in the way stops them all ----
+copier=$(dirname -- "$prefix_games")/libexec/orvandel/orvandel-copy-level
+if [ -x "$copier" ]; then
+  mkdir "$t/into"
+  echo mine >"$t/mine.txt"
+  ln -s "$t/mine.txt" "$t/into/level3.txt"
+  "$copier" --link "#$three" "$t/into" 2 >"$t/copier.out" 2>"$t/copier.err"
+  copier_status=$?
+  link_in_the_way() {
+    [ "$copier_status" = 1 ] && [ ! -s "$t/copier.out" ] && [ "$(cat "$t/mine.txt")" = mine ] &&
+      [ "$(ls -A "$t/into")" = level3.txt ] && grep -q "level3.txt: cannot be made" "$t/copier.err"
+  }
+  check "a link's mazes meeting a symbolic link: none is written, the linked file is untouched" link_in_the_way
+  "$copier" --link "#$three" "$t/into" 10 2>/dev/null
+  check "a link's mazes as level 10 onwards: a usage error" [ $? = 3 ]
+else
+  fail "the level copier lies at $copier"
+fi
 
 # ---- a relative TMPDIR: the private folder is made there and removed from wherever ----
 mkdir -p "$t/cwd/tmp"
