@@ -97,7 +97,8 @@ if(NOT ORVANDEL_PLATFORM STREQUAL "windows")
             editor/play_maze.cpp editor/editor_screen.cpp
     LINKS orvandel_maze orvandel_shell)
   # The editor's host: the page around editor.html, or nothing (the desktop and the tests).
-  orvandel_library(orvandel_editor_host_desktop SOURCES editor/host_desktop.cpp LINKS orvandel_maze_model)
+  orvandel_library(orvandel_editor_host_desktop SOURCES editor/host_desktop.cpp editor/clipboard_x11.cpp
+                   LINKS orvandel_maze_model orvandel_sdl X11)
 endif()
 
 if(ORVANDEL_PLATFORM STREQUAL "web")

@@ -2,6 +2,8 @@
 // after every change and plays it in the game run.
 #include "editor/editor_screen.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
@@ -40,10 +42,12 @@ constexpr int button_label_top = (panel_button_height - glyph_height) / 2;
 constexpr int report_top = 204;
 constexpr int difficulty_top = 350;
 constexpr int message_top = 384;
-constexpr int message_lines = 3;
+constexpr int message_lines = 3;          // with a prompt below them
+constexpr int message_lines_alone = 5;    // without one: a level link shows whole
 constexpr int prompt_top = 440;
 
 constexpr std::size_t typed_limit = 255;   // the longest name the prompt takes
+constexpr std::size_t link_limit = 4096;   // the longest text Open takes: a page's address with a pack's link
 // The most events one frame takes: every one that waits, so that a flood of clicks delays no
 // key and no close request, yet a queue that never empties still lets frames be drawn.
 constexpr int frame_event_limit = 65536;
@@ -78,6 +82,7 @@ struct Screen {
   Ink message_ink = Ink::Plain;
   Prompt prompt = Prompt::None;
   std::string typed;
+  bool pasted = false;       // Ctrl-V pasted: its V's release is no key typed
   bool painting = false;
   Tool painting_with = Tool::Wall;
   int last_x = 0, last_y = 0;     // where the stroke painted last
@@ -107,6 +112,12 @@ std::string full_path(const std::string& name) {
 }
 
 void check_if_changed();
+
+// A new, generated or linked maze belongs to no file until it is saved under a name.
+void unname() {
+  state.file.clear();
+  state.identity = FileIdentity{};
+}
 
 // ---- the actions of the buttons and keys ----
 
@@ -171,6 +182,28 @@ void open_from(const std::string& path) {
   say("Opened " + base_name(path) + (message.empty() ? "" : ": " + message), Ink::Good);
 }
 
+// Whether a name given or typed is a level link: text with a '#' (the page's address or its
+// `#` part) that names no file.
+bool names_link(const std::string& given, std::string& fragment) {
+  struct stat there;
+  return link_fragment_of(given, fragment) && lstat(full_path(given).c_str(), &there) != 0;
+}
+
+// The maze of a link opens as a maze of no file: S asks for a name. A link the checker would
+// refuse opens nothing and says why.
+void open_link(const std::string& fragment) {
+  Maze maze;
+  std::string message;
+  if (!maze_of_link(fragment, maze, message)) {
+    say("Not opened: " + message, Ink::Bad);
+    return;
+  }
+  replace_maze(state.editing, maze);   // the maze before stays on undo
+  unname();
+  state.editing.unsaved = true;
+  say("Opened the link" + (message.empty() ? "" : " (" + message + ")") + ": S asks for a name", Ink::Good);
+}
+
 void open_file() { ask(Prompt::Open); }
 
 // A maze not yet named asks for a name first.
@@ -180,12 +213,6 @@ void save_file() {
 }
 
 void save_file_as() { ask(Prompt::SaveAs); }
-
-// A new or generated maze belongs to no file until it is saved under a name.
-void unname() {
-  state.file.clear();
-  state.identity = FileIdentity{};
-}
 
 void new_file() {
   replace_maze(state.editing, new_maze());
@@ -243,8 +270,9 @@ void share_link() {
     say("No link: " + why, Ink::Bad);
     return;
   }
-  host_share_link(link);
-  say("Link: " + link, Ink::Plain);
+  // The whole link, '#' and all, as the page's address ends and the editor opens it.
+  if (host_share_link(link)) say("Link copied: #" + link, Ink::Good);
+  else say("Link: #" + link, Ink::Plain);
 }
 
 void change_difficulty(int by) {
@@ -306,12 +334,16 @@ char typed_char(const SDL_keysym& key) {
     const char c = static_cast<char>('a' + (key.sym - SDLK_a));
     return shift ? static_cast<char>(c - 'a' + 'A') : c;
   }
+  if (key.sym == SDLK_3 && shift) return '#';
   if (key.sym >= SDLK_0 && key.sym <= SDLK_9) return static_cast<char>('0' + (key.sym - SDLK_0));
   switch (key.sym) {
     case SDLK_PERIOD: return '.';
     case SDLK_SLASH: return '/';
     case SDLK_MINUS: return shift ? '_' : '-';
     case SDLK_UNDERSCORE: return '_';
+    case SDLK_HASH: return '#';
+    case SDLK_COLON: return ':';
+    case SDLK_SEMICOLON: return shift ? ':' : 0;
     default: return 0;
   }
 }
@@ -324,6 +356,28 @@ void replace_key(const SDL_keysym& key) {
   } else if (key.sym == SDLK_n || key.sym == SDLK_ESCAPE) {
     state.prompt = Prompt::None;
     say("Not saved: " + base_name(state.replacing) + " is left as it was", Ink::Dim);
+  }
+}
+
+std::size_t typed_limit_of(Prompt prompt) { return prompt == Prompt::Open ? link_limit : typed_limit; }
+
+// Ctrl-V in a prompt, taken as it is pressed (the Ctrl may be let go before the V): the
+// clipboard's printable characters, the spaces at its ends left out.
+void paste_key(const SDL_keysym& key) {
+  if (key.sym != SDLK_v || (key.mod & KMOD_CTRL) == 0 || state.prompt == Prompt::None || state.prompt == Prompt::Replace) {
+    return;
+  }
+  state.pasted = true;
+  std::string pasted;
+  if (!host_clipboard_text(pasted)) {
+    say("Nothing to paste: the clipboard holds no text", Ink::Dim);
+    return;
+  }
+  const std::size_t first = pasted.find_first_not_of(" \t\r\n");
+  const std::size_t last = pasted.find_last_not_of(" \t\r\n");
+  const std::size_t limit = typed_limit_of(state.prompt);
+  for (std::size_t i = first; first != std::string::npos && i <= last && state.typed.size() < limit; ++i) {
+    if (pasted[i] >= first_glyph && pasted[i] <= last_glyph) state.typed += pasted[i];
   }
 }
 
@@ -344,14 +398,20 @@ void prompt_key(const SDL_keysym& key) {
       const Prompt prompt = state.prompt;
       state.prompt = Prompt::None;
       if (state.typed.empty()) return;
-      if (prompt == Prompt::Open) open_from(full_path(state.typed));
+      std::string fragment;
+      if (prompt == Prompt::Open && names_link(state.typed, fragment)) open_link(fragment);
+      else if (prompt == Prompt::Open) open_from(full_path(state.typed));
       else save_to(full_path(state.typed), false);
       return;
     }
     default: break;
   }
+  if (key.sym == SDLK_v && state.pasted) {
+    state.pasted = false;   // the release of Ctrl-V's V types nothing
+    return;
+  }
   const char c = typed_char(key);
-  if (c != 0 && state.typed.size() < typed_limit) state.typed += c;
+  if (c != 0 && state.typed.size() < typed_limit_of(state.prompt)) state.typed += c;
 }
 
 void key(const SDL_keysym& key) {
@@ -526,7 +586,8 @@ void draw_panel() {
     draw_text(text_left, report_top + static_cast<int>(i) * line_pitch, report[i].text, report[i].ink);
   }
   draw_text(text_left, difficulty_top, "Generating: difficulty " + std::to_string(state.difficulty), Ink::Dim);
-  draw_wrapped(message_top, state.message, state.message_ink, message_lines);
+  draw_wrapped(message_top, state.message, state.message_ink,
+               state.prompt == Prompt::None ? message_lines_alone : message_lines);
   if (state.prompt == Prompt::Replace) {
     draw_wrapped(prompt_top, "Replace " + base_name(state.replacing) + "? (Y/N)", Ink::Plain, 2);
   } else if (state.prompt != Prompt::None) {
@@ -581,6 +642,9 @@ void handle_event() {
       state.pressed = -1;
       break;
     }
+    case SDL_KEYDOWN:
+      paste_key(event.key.keysym);
+      break;
     case SDL_KEYUP:
       key(event.key.keysym);
       break;
@@ -613,7 +677,17 @@ void start_editor(const std::string& user_folder, const std::string& file) {
   std::string text, fragment, message, note;
   bool unsaved = false;
   Maze maze;
-  if (file.empty() && host_opened_link(fragment)) {
+  if (names_link(file, fragment)) {
+    // A link given opens as a maze of no file; one the checker refuses opens nothing.
+    unname();
+    if (maze_of_link(fragment, maze, message)) {
+      begin_editing(state.editing, maze);
+      state.editing.unsaved = true;
+      say("Opened the link" + (message.empty() ? "" : " (" + message + ")") + ": S asks for a name", Ink::Good);
+    } else {
+      say("Not opened: " + message, Ink::Bad);
+    }
+  } else if (file.empty() && host_opened_link(fragment)) {
     if (maze_of_link(fragment, maze, message)) {
       begin_editing(state.editing, maze);
       state.editing.unsaved = true;

@@ -36,3 +36,10 @@ bool maze_of_link(const std::string& fragment, Maze& maze, std::string& message)
   message = link.mazes.size() > 1 ? "the first of a pack of " + std::to_string(link.mazes.size()) : "";
   return true;
 }
+
+bool link_fragment_of(const std::string& given, std::string& fragment) {
+  const std::size_t hash = given.rfind('#');
+  if (hash == std::string::npos || hash + 1 == given.size()) return false;
+  fragment = given.substr(hash + 1);
+  return true;
+}

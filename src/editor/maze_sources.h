@@ -15,3 +15,8 @@ bool generated_maze(int difficulty, std::uint64_t seed, Maze& maze, std::string&
 // gives false with `message` saying why.
 std::string maze_link(const Maze& maze, std::string& message);
 bool maze_of_link(const std::string& fragment, Maze& maze, std::string& message);
+
+// Whether `given` (a command line's word, a name typed into Open) is a level link: the page's
+// full address or its `#` part, anything with a '#' and text after it. `fragment` receives the
+// text after the last '#'.
+bool link_fragment_of(const std::string& given, std::string& fragment);

@@ -471,7 +471,7 @@ TEST_F(EditorTest, MakesTheLevelLinkOfAFinishedMazeOnly) {
   run();
   const std::string link = encode_level_link({editor_editing().maze});
   ASSERT_FALSE(link.empty());
-  EXPECT_EQ(editor_message(), "Link: " + link);
+  EXPECT_EQ(editor_message(), "Link: #" + link) << "no clipboard under the dummy driver: the link is only shown";
   const LevelLink decoded = decode_level_link(link);
   ASSERT_TRUE(decoded.ok) << decoded.reason;
   EXPECT_EQ(maze_text(decoded.mazes[0]), rows_text(hall));
@@ -480,6 +480,113 @@ TEST_F(EditorTest, MakesTheLevelLinkOfAFinishedMazeOnly) {
   harness::push(harness::key_up(SDLK_l));
   run();
   EXPECT_EQ(editor_message().rfind("No link: ", 0), 0u) << editor_message();
+}
+
+// Any key as typed: capitals and '#' with the shift held, as a keyboard sends them.
+void type_any(const std::string& text) {
+  for (char c : text) {
+    SDL_Event typed = harness::key_up(SDLK_a);
+    if (c >= 'A' && c <= 'Z') {
+      typed.key.keysym.sym = static_cast<SDLKey>(c - 'A' + 'a');
+      typed.key.keysym.mod = KMOD_LSHIFT;
+    } else if (c == '#') {
+      typed.key.keysym.sym = SDLK_3;
+      typed.key.keysym.mod = KMOD_LSHIFT;
+    } else if (c == ':') {
+      typed.key.keysym.sym = SDLK_SEMICOLON;
+      typed.key.keysym.mod = KMOD_LSHIFT;
+    } else if (c == '_') {
+      typed.key.keysym.sym = SDLK_MINUS;
+      typed.key.keysym.mod = KMOD_LSHIFT;
+    } else {
+      typed.key.keysym.sym = c == '.' ? SDLK_PERIOD : static_cast<SDLKey>(c);
+    }
+    harness::push(typed);
+  }
+}
+
+// A link given to the editor, as the `#` part or the page's whole address, opens its maze as a
+// maze of no file: S asks for a name and no level1.txt is written. A link the checker would
+// refuse opens nothing and says why, and a file whose name has a '#' is still a file.
+TEST_F(EditorTest, OpensALinkAsAMazeOfNoFileAndRefusesABadOne) {
+  const std::string link = encode_level_link({generate_maze(5, 7).maze});
+  const std::string maze = maze_text(generate_maze(5, 7).maze);
+  struct Given {
+    std::string text;
+    bool opens;
+  };
+  std::string tampered = link;
+  tampered[10] = tampered[10] == 'A' ? 'B' : 'A';
+  const Given cases[] = {
+      {"#" + link, true},
+      {"https://example.org/orvandel/index.html?x=1#" + link, true},
+      {"editor.html#junk#" + link, true},   // the part after the last '#'
+      {"#" + tampered, false},
+      {"#" + link.substr(0, 40), false},
+  };
+  for (const Given& given : cases) {
+    SCOPED_TRACE(given.text);
+    write("level1.txt", rows_text(hall));
+    edit(given.text);
+    run();
+    EXPECT_EQ(editor_file(), "");
+    if (given.opens) {
+      EXPECT_EQ(maze_text(editor_editing().maze), maze);
+      EXPECT_TRUE(editor_editing().unsaved);
+      EXPECT_EQ(editor_message(), "Opened the link: S asks for a name");
+      harness::push(harness::key_up(SDLK_s));
+      type("linked.txt");
+      harness::push(harness::key_up(SDLK_RETURN));
+      run();
+      EXPECT_EQ(read_file(path("linked.txt")), maze);
+    } else {
+      EXPECT_EQ(maze_text(editor_editing().maze), maze_text(new_maze()));
+      EXPECT_EQ(editor_message(), "Not opened: " + decode_level_link(given.text).reason);
+      harness::push(harness::key_up(SDLK_s));
+      harness::push(harness::key_up(SDLK_RETURN));   // an empty name saves nothing
+      run();
+    }
+    EXPECT_EQ(read_file(path("level1.txt")), rows_text(hall)) << "the file not opened is never written";
+  }
+  write("a#b", rows_text(hall));
+  edit("a#b");
+  run();
+  EXPECT_EQ(editor_file(), path("a#b"));
+  EXPECT_EQ(maze_text(editor_editing().maze), rows_text(hall));
+}
+
+// Open takes a link typed (or pasted) as it takes a name; a bad one leaves the maze as it was.
+TEST_F(EditorTest, OpenTakesALinkAndABadOneChangesNothing) {
+  write("level1.txt", rows_text(hall));
+  edit("level1.txt");
+  const Maze linked = generate_maze(2, 3).maze;
+  const std::string link = encode_level_link({linked});
+  harness::push(harness::key_up(SDLK_o));
+  type_any("x#" + link.substr(0, 71) + (link[71] == 'A' ? "B" : "A"));
+  harness::push(harness::key_up(SDLK_RETURN));
+  run();
+  EXPECT_EQ(editor_message().rfind("Not opened: the link", 0), 0u) << editor_message();
+  EXPECT_EQ(maze_text(editor_editing().maze), rows_text(hall));
+  EXPECT_EQ(editor_file(), path("level1.txt"));
+
+  harness::push(harness::key_up(SDLK_o));
+  type_any("http://127.0.0.1:8000/editor.html#" + link);
+  harness::push(harness::key_up(SDLK_RETURN));
+  run();
+  EXPECT_EQ(maze_text(editor_editing().maze), maze_text(linked));
+  EXPECT_EQ(editor_file(), "");
+  // Ctrl-V with no clipboard (the dummy driver) pastes nothing and says so.
+  harness::push(harness::key_up(SDLK_o));
+  SDL_Event paste = harness::key_down(SDLK_v);
+  paste.key.keysym.mod = KMOD_LCTRL;
+  harness::push(paste);
+  harness::push(harness::key_up(SDLK_v));   // the Ctrl let go first, as xdotool does
+  harness::push(harness::key_up(SDLK_RETURN));   // the V typed nothing: nothing is opened
+  run();
+  EXPECT_EQ(editor_message(), "Nothing to paste: the clipboard holds no text");
+  harness::push(harness::key_up(SDLK_u));
+  run();
+  EXPECT_EQ(maze_text(editor_editing().maze), rows_text(hall)) << "undo brings the maze before the link back";
 }
 
 }  // namespace
