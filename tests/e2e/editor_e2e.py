@@ -281,8 +281,36 @@ class EditorRun:
                 giver.kill()
             giver.wait()
         self.ok("Open takes the page's whole address pasted from the clipboard")
+        self.make_pack(maze)
         self.x.close_request(self.window)
         self.proc.wait(5)
+
+    def make_pack(self, maze):
+        """The pack view: the maze and two generated ones added, their pictures in a row, the
+        last added framed; saved as a folder of level1.txt to level3.txt."""
+        self.key("k")
+        self.key("a")
+        for _ in range(2):
+            self.key("k")
+            self.key("g")
+            self.key("k")
+            self.key("a")
+        frame = (440 - 2, 34 + 40)   # on the frame around the third picture, the chosen one
+        if not wait_for(lambda: near(self.pixel(*frame), WAY, 8), 5):
+            raise Failure("the pack view shows no third picture chosen: %s" % (self.pixel(*frame),))
+        shot = self.shot("editor-pack.png")
+        self.key("s")
+        self.key("Return")
+        folder = os.path.join(self.work, "pack")
+        names = ["level%d.txt" % i for i in (1, 2, 3)]
+        if not wait_for(lambda: os.path.isdir(folder) and sorted(os.listdir(folder)) == names, 3):
+            raise Failure("the pack was not saved as level1.txt to level3.txt: %s" % (
+                os.listdir(folder) if os.path.isdir(folder) else "no folder"))
+        if open(os.path.join(folder, "level1.txt")).read() != maze:
+            raise Failure("the pack's level1.txt is not the maze added first")
+        self.ok("a pack of three in the pack view, saved as a folder of level1.txt to level3.txt")
+        if self.docs:
+            shutil.copy(shot, self.docs[0])
 
     def cleanup(self):
         if self.proc and self.proc.poll() is None:
