@@ -74,7 +74,7 @@ SDL_Surface* panel_buttons = nullptr;
 SDL_Surface* marks = nullptr;
 
 // ---- the state of the screen, from start_editor for the life of the process ----
-enum class Prompt { None, Open, SaveAs, Replace, PackFolder, ReplacePack, Seed };
+enum class Prompt { None, Open, SaveAs, Replace, PackFolder, ReplacePack, Seed, Quit };
 
 struct Screen {
   Editing editing;
@@ -89,6 +89,8 @@ struct Screen {
   std::string user_folder;
   std::string file;          // full path of the level file; empty for a maze not yet named
   FileIdentity identity;     // the file last read or written there: S replaces only that one
+  Maze file_maze;            // the maze that file holds, as read or written
+  bool file_maze_known = false;
   std::string replacing;     // Prompt::Replace: the full path that a Y saves to
   long plays = 0;            // mazes played: an event that played one ends its frame's events
   std::string message;
@@ -105,6 +107,7 @@ struct Screen {
   std::uint64_t seed = first_seed;   // the next seed G draws
   bool seeded = false;               // a maze was generated: `last_seed` is its seed
   std::uint64_t last_seed = 0;
+  bool help = false;                 // the keys listed over the maze, until the next key or click
   bool pack_view = false;            // the pack's pictures over the maze, the pack's buttons in the panel
   Pack pack;
   PackFolder pack_folder;            // where the pack was last saved
@@ -136,6 +139,13 @@ void check_if_changed();
 void unname() {
   state.file.clear();
   state.identity = FileIdentity{};
+  state.file_maze_known = false;
+}
+
+// The maze its file holds now, as just read or written: edited back to it, it is unchanged.
+void know_file_maze() {
+  state.file_maze = state.editing.maze;
+  state.file_maze_known = true;
 }
 
 // ---- the actions of the buttons and keys ----
@@ -166,6 +176,7 @@ void save_to(const std::string& path, bool confirmed) {
       state.file = path;
       state.identity = written;
       state.editing.unsaved = false;
+      know_file_maze();
       // Saved as the player asked, but a maze the checker refuses (and the game would not
       // play as meant) is said to be one.
       check_if_changed();
@@ -198,6 +209,7 @@ void open_from(const std::string& path) {
   state.editing.unsaved = false;
   state.file = path;
   state.identity = opened;
+  know_file_maze();
   say("Opened " + base_name(path) + (message.empty() ? "" : ": " + message), Ink::Good);
 }
 
@@ -336,6 +348,15 @@ void generate_from_typed() {
 }
 
 // ---- the pack ----
+
+// Q or Ctrl-Q ends the editor; with unsaved changes it asks first.
+void quit() {
+  if (!state.editing.unsaved) end_process();
+  state.prompt = Prompt::Quit;
+  say(state.file.empty() ? "This maze has no name and is not kept: Y quits, N stays"
+                         : "The changes stay kept for the next start: Y quits, N stays",
+      Ink::Dim);
+}
 
 void toggle_pack_view() {
   state.pack_view = !state.pack_view;
@@ -559,7 +580,7 @@ std::size_t typed_limit_of(Prompt prompt) { return prompt == Prompt::Open ? link
 // clipboard's printable characters, the spaces at its ends left out.
 void paste_key(const SDL_keysym& key) {
   if (key.sym != SDLK_v || (key.mod & KMOD_CTRL) == 0 || state.prompt == Prompt::None || state.prompt == Prompt::Replace ||
-      state.prompt == Prompt::ReplacePack) {
+      state.prompt == Prompt::ReplacePack || state.prompt == Prompt::Quit) {
     return;
   }
   state.pasted = true;
@@ -594,6 +615,14 @@ void prompt_key(const SDL_keysym& key) {
   }
   if (state.prompt == Prompt::ReplacePack) {
     replace_pack_key(key);
+    return;
+  }
+  if (state.prompt == Prompt::Quit) {
+    if (key.sym == SDLK_y) end_process();
+    if (key.sym == SDLK_n || key.sym == SDLK_ESCAPE) {
+      state.prompt = Prompt::None;
+      say("Not quit", Ink::Dim);
+    }
     return;
   }
   switch (key.sym) {
@@ -661,6 +690,18 @@ void pack_key(const SDL_keysym& key) {
 void key(const SDL_keysym& key) {
   if (state.prompt != Prompt::None) {
     prompt_key(key);
+    return;
+  }
+  if (state.help) {
+    state.help = false;
+    return;
+  }
+  if (key.sym == SDLK_F1 || key.sym == SDLK_QUESTION || (key.sym == SDLK_SLASH && (key.mod & KMOD_SHIFT) != 0)) {
+    state.help = true;
+    return;
+  }
+  if (key.sym == SDLK_q) {
+    quit();
     return;
   }
   if (state.pack_view) {
@@ -733,6 +774,9 @@ bool same_maze(const Maze& a, const Maze& b) {
 // The host hears of every change as soon as an event has made it, so that a quit request
 // right behind it (which ends the process as it is taken) loses none of it.
 void keep_if_changed() {
+  if (state.editing.unsaved && state.file_maze_known && same_maze(state.editing.maze, state.file_maze)) {
+    state.editing.unsaved = false;   // undone or painted back to what the file holds
+  }
   if (state.kept_made && same_maze(state.kept, state.editing.maze) && state.kept_file == state.file &&
       state.kept_unsaved == state.editing.unsaved) {
     return;
@@ -825,11 +869,49 @@ void draw_pack() {
   }
 }
 
+void draw_edited_maze();
+
+// Every key, over the maze.
+void draw_help() {
+  static const char* const lines[] = {
+      "Keys (any key or click closes this)",
+      "",
+      "Left button  paint with the tool",
+      "Right button paint floor",
+      "1 2 3 4      wall, floor, start, goal",
+      "U  R         undo, redo",
+      "O            open a file or a link",
+      "S  A         save, save as",
+      "Ctrl-V       paste into a name or link",
+      "N            a new maze",
+      "G  E         generate, type a seed",
+      "+  -         the difficulty",
+      "P            play the maze in the game",
+      "L            copy the level link",
+      "K            the pack: A add, X remove,",
+      "             [ ] move, E edit, P play,",
+      "             S save a folder, L link,",
+      "             F fill, K back",
+      "Q            quit (asks if unsaved)",
+      "F1  ?        this help",
+  };
+  constexpr int left = 60, top = 40, pitch = 19;
+  fill(left - 20, top - 16, maze_width - 2 * (left - 20), editor_height - 2 * (top - 16), 0x0E0C1E);
+  for (std::size_t i = 0; i < sizeof lines / sizeof lines[0]; ++i) {
+    draw_text(left, top + static_cast<int>(i) * pitch, lines[i], i == 0 ? Ink::Good : Ink::Plain);
+  }
+}
+
 void draw_maze() {
   if (state.pack_view) {
     draw_pack();
-    return;
+  } else {
+    draw_edited_maze();
   }
+  if (state.help) draw_help();
+}
+
+void draw_edited_maze() {
   const Maze& maze = state.editing.maze;
   for (int i = 0; i < level_cell_count; ++i) {
     const int x = i % level_columns * cell_size, y = i / level_columns * cell_size;
@@ -890,6 +972,8 @@ void draw_panel() {
     draw_wrapped(prompt_top, "Replace " + base_name(state.replacing) + "? (Y/N)", Ink::Plain, 2);
   } else if (state.prompt == Prompt::ReplacePack) {
     draw_wrapped(prompt_top, "Write into " + base_name(state.pack_target) + "? (Y/N)", Ink::Plain, 2);
+  } else if (state.prompt == Prompt::Quit) {
+    draw_wrapped(prompt_top, "Quit with unsaved changes? (Y/N)", Ink::Plain, 2);
   } else if (state.prompt != Prompt::None) {
     const char* asked = state.prompt == Prompt::Open         ? "Open (Enter; Esc: cancel):"
                         : state.prompt == Prompt::Seed       ? "Seed (Enter; Esc: cancel):"
@@ -915,6 +999,10 @@ void handle_event() {
       break;
     case SDL_MOUSEBUTTONDOWN: {
       const int x = event.button.x, y = event.button.y;
+      if (state.help) {
+        state.help = false;   // the click that closes the help does nothing else
+        break;
+      }
       state.pointer_x = x;
       state.pointer_y = y;
       if (in_maze(x, y) && state.pack_view) {
@@ -1009,6 +1097,7 @@ void start_editor(const std::string& user_folder, const std::string& file) {
     if (open_maze_file(state.file, maze, message, &opened)) {
       begin_editing(state.editing, maze);
       state.identity = opened;
+      know_file_maze();
       say("Opened " + base_name(state.file) + (message.empty() ? "" : ": " + message), Ink::Good);
     } else if (!opened.exists) {
       if (!file.empty()) say("A new maze for " + base_name(state.file) + " (" + message + ")", Ink::Dim);

@@ -1227,3 +1227,77 @@ TEST_F(EditorTest, APackSavesAsAFolderAndAsksBeforeAnyOtherFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// Painted or undone back to what the file holds, the maze is unchanged again, and nothing of
+// it is kept; Q with changes asks, N stays.
+TEST_F(EditorTest, TheChangedMarkGoesWhenTheMazeIsTheFilesAgain) {
+  write("level1.txt", rows_text(hall));
+  edit("level1.txt");
+  harness::click(centre(5), centre(3));
+  run();
+  EXPECT_TRUE(editor_editing().unsaved);
+  harness::push(harness::key_up(SDLK_u));
+  run();
+  EXPECT_FALSE(editor_editing().unsaved);
+  harness::click(centre(5), centre(3));
+  harness::push(harness::key_up(SDLK_2));
+  harness::click(centre(5), centre(3));   // painted back by hand
+  run();
+  EXPECT_FALSE(editor_editing().unsaved);
+  harness::push(harness::key_up(SDLK_1));
+  harness::click(centre(6), centre(3));
+  harness::push(harness::key_up(SDLK_q));
+  harness::push(harness::key_up(SDLK_n));
+  run();
+  EXPECT_EQ(editor_message(), "Not quit");
+  EXPECT_TRUE(editor_editing().unsaved);
+}
+
+using EditorQuitDeathTest = EditorTest;
+
+// Q ends the editor with status 1 at once when nothing is unsaved, after Y when something is.
+TEST_F(EditorQuitDeathTest, QEndsTheEditorAskingFirstWhenChangesAreUnsaved) {
+  write("level1.txt", rows_text(hall));
+  EXPECT_EXIT(
+      {
+        edit("level1.txt");
+        harness::push(harness::key_up(SDLK_q));
+        run_editor();
+      },
+      ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(
+      {
+        edit("level1.txt");
+        harness::click(centre(5), centre(3));
+        harness::push(harness::key_up(SDLK_q));
+        harness::push(harness::key_up(SDLK_y));
+        run_editor();
+      },
+      ::testing::ExitedWithCode(1), "");
+}
+
+}  // namespace
+
+namespace {
+
+// F1 (or ?) lists the keys over the maze; the next key closes it and does nothing else, and
+// so does a click, which paints nothing.
+TEST_F(EditorTest, HelpListsTheKeysUntilTheNextKeyOrClick) {
+  constexpr std::uint32_t help_rgb = 0x0E0C1E;
+  write("level1.txt", rows_text(hall));
+  edit("level1.txt");
+  harness::push(harness::key_up(SDLK_F1));
+  run();
+  ASSERT_FALSE(harness::frames.empty());
+  EXPECT_EQ(harness::frames.back().at(centre(14), centre(7)), help_rgb);
+  harness::push(harness::key_up(SDLK_n));   // closes the help: no new maze
+  harness::push(harness::key_up(SDLK_QUESTION));
+  harness::click(centre(5), centre(3));     // closes it again: no wall
+  run();
+  EXPECT_EQ(maze_text(editor_editing().maze), rows_text(hall));
+  EXPECT_NE(harness::frames.back().at(centre(14), centre(7)), help_rgb);
+}
+
+}  // namespace
