@@ -94,10 +94,11 @@ set(ORVANDEL_GAME_LIBRARIES orvandel_screens orvandel_maze orvandel_shell)
 if(NOT ORVANDEL_PLATFORM STREQUAL "windows")
   orvandel_library(orvandel_editor
     SOURCES editor/editing.cpp editor/level_files.cpp editor/live_check.cpp editor/maze_sources.cpp
-            editor/play_maze.cpp editor/editor_screen.cpp
+            editor/play_maze.cpp editor/editor_screen.cpp editor/pack.cpp editor/pack_files.cpp
     LINKS orvandel_maze orvandel_shell)
   # The editor's host: the page around editor.html, or nothing (the desktop and the tests).
-  orvandel_library(orvandel_editor_host_desktop SOURCES editor/host_desktop.cpp LINKS orvandel_maze_model)
+  orvandel_library(orvandel_editor_host_desktop SOURCES editor/host_desktop.cpp editor/clipboard_x11.cpp
+                   LINKS orvandel_maze_model orvandel_sdl X11)
 endif()
 
 if(ORVANDEL_PLATFORM STREQUAL "web")
