@@ -783,8 +783,9 @@ TEST(Content, GeneratorWritesTheSameBytesAgain) {
         << name << " differs from the build's copy";
     ++compared;
   }
-  // the ten images, the page's touch notice, five sounds, nine levels, the editor's pictures and the slides
-  EXPECT_EQ(compared, 10 + 1 + 5 + 9 + editor_picture_count + static_cast<int>(slides("hardcore").size() + slides("end").size()));
+  // the ten images, the page's touch notice and title background, five sounds, nine levels, the
+  // editor's pictures and the slides
+  EXPECT_EQ(compared, 10 + 2 + 5 + 9 + editor_picture_count + static_cast<int>(slides("hardcore").size() + slides("end").size()));
 }
 
 }  // namespace
