@@ -160,7 +160,25 @@ class Plan:
 
     # -- the cases -------------------------------------------------------------------------
 
+    def check_icons(self):
+        """The site's icons are deflated: each at most 1.5 times zlib's best for its own filtered
+        rows, which a stored (uncompressed) PNG is ten times over, and icon-512.png at most 150 KB."""
+        for size in (32, 192, 512):
+            name = os.path.join(self.native, "web-icons", "%dx%d" % (size, size), "apps", "orvandel.png")
+            with open(name, "rb") as fh:
+                png = fh.read()
+            at, idat = 8, b""
+            while at < len(png):
+                length = int.from_bytes(png[at:at + 4], "big")
+                if png[at + 4:at + 8] == b"IDAT":
+                    idat += png[at + 8:at + 8 + length]
+                at += 12 + length
+            best = len(zlib.compress(zlib.decompress(idat), 9))
+            if len(idat) > 1.5 * best or (size == 512 and len(png) > 150000):
+                raise SystemExit("plan: icon %d is %d bytes, its pixels deflate to %d" % (size, len(png), best))
+
     def build(self):
+        self.check_icons()
         self.mouse_case()
         self.page_case()
         self.keyboard_case()
@@ -169,6 +187,7 @@ class Plan:
         self.tablet_case()
         self.portrait_case()
         self.frame_case()
+        self.first_frame_case()
         self.offline_case()
         self.update_case()
         self.link_cases()
@@ -561,6 +580,22 @@ class Plan:
         self.add(do="audio", state="running", theme=True, chromium=True, what="the theme offline")
         self.add(do="offline", on=False)
         self.ok("after one visit the page reloads and plays with the network off")
+
+    def first_frame_case(self):
+        c = self.content
+        self.case("the first frame before the rest of the Data", needs=["mouse", "hold"], hold=r"/orvandel-rest\.")
+        self.add(do="expect", frame=self.frame("title", c.title_menu()), slow=True,
+                 what="the title menu drawn from the start package alone")
+        self.add(do="held", what="the rest of the Data asked for and held back")
+        self.add(do="early-click", what="a first click before the rest: the page says it loads, the theme's read waits")
+        self.add(do="release-held")
+        self.expect("title", c.title_menu(), "the title menu once the rest has come: the click did nothing else")
+        self.sound("theme", "the theme, read once the rest has come, is found", "Data/theme.mp3", found=True)
+        self.add(do="audio", state="running", theme=True, chromium=True, what="the early click let the page sound")
+        self.click(*TITLE_PLAY)
+        self.expect("mode", c.mode_menu(), "mode menu after a click on Play")
+        self.sound("effect", "the click sound of the rest is played", "Data/click.wav")
+        self.ok("the title comes before the rest of the Data; a click before it waits, and the game finds every file")
 
     def update_case(self):
         self.case("an update on a plain static host", needs=["mouse"], host="plain")

@@ -29,7 +29,7 @@ const firefox = process.env.ORVANDEL_BROWSER === "firefox";
 // Firefox's headless mode, driven over BiDi, reports the motion under Pointer Lock as the
 // distance from where the lock began, not from the last event, and has no sound device (its
 // AudioContext never runs); puppeteer offers no touch emulation or offline mode for it there.
-const offers = firefox ? new Set(["mouse", "frame"]) : new Set(["mouse", "lock", "touch", "offline", "frame"]);
+const offers = firefox ? new Set(["mouse", "frame"]) : new Set(["mouse", "lock", "touch", "offline", "frame", "hold"]);
 
 async function launch() {
   if (firefox) {
@@ -198,8 +198,18 @@ class Run {
       this.host = await plainHost(process.env.ORVANDEL_WEB_SITE);
       this.caseUrl = this.host.url;
     }
-    const page = await this.browser.newPage();
+    if (this.context) await this.context.close();
+    this.context = null;
+    if (c.hold) this.context = await this.browser.createBrowserContext();   // no service worker of earlier cases
+    const page = await (this.context || this.browser).newPage();
     this.page = page;
+    this.held = [];
+    if (c.hold) {
+      // the requests for files whose names match c.hold wait until a "release" step
+      const pattern = new RegExp(c.hold);
+      await page.setRequestInterception(true);
+      page.on("request", (r) => { if (pattern.test(r.url())) this.held.push(r); else r.continue(); });
+    }
     page.on("console", (m) => this.log.write(m.text() + "\n"));
     page.on("pageerror", (e) => { this.errors.push(e.message); this.log.write("pageerror: " + (e.stack || e) + "\n"); });
     const v = c.viewport || {};
@@ -477,6 +487,28 @@ class Run {
           bar: document.getElementById("loading-bar").style.width, bytes: Module.orvandelStats.dataBytes }));
       case "start":
         return this.firstClick(s);
+      case "held":   // the page has asked for the held files and has them not
+        for (const deadline = Date.now() + LOAD_TIMEOUT; this.held.length === 0; await sleep(20)) {
+          if (Date.now() > deadline) throw new Error(`${s.what}: never asked for`);
+        }
+        return until(this.ctx, s.what, () => ({ ok: Module.orvandelStats.restReady === null }));
+      case "early-click": {   // the veil clicked while the rest of the Data is held: the game waits for it
+        await this.veilShown("Click to start");
+        await this.origin();
+        await this.page.mouse.click(...this.at(320, 240));
+        return until(this.ctx, s.what, () => {
+          const log = Module.orvandelSoundLog || [];
+          const theme = log.filter((e) => e.call === "theme");
+          const veil = document.getElementById("veil");
+          return { ok: !veil.hidden && /^Loading… \d+ %$/.test(document.getElementById("veil-text").textContent) &&
+                       theme.length === 1 && theme[0].found === undefined,
+                   veil: document.getElementById("veil-text").textContent, theme };
+        });
+      }
+      case "release-held":
+        this.held.splice(0).forEach((r) => r.continue());
+        return until(this.ctx, "the veil gone once the rest of the Data is there", () => ({
+          ok: document.getElementById("veil").hidden && Module.orvandelStats.restReady !== null }), null, LOAD_TIMEOUT);
       case "damage":   // files missing or garbage in the page's file system, before the next game starts
         // done as the first files are in place and again when the rest has come
         await page.evaluateOnNewDocument((remove, garbage) => {
@@ -706,6 +738,7 @@ async function main() {
     process.exitCode = 1;
   } finally {
     if (run.host) run.host.remove();
+    if (run.context) await run.context.close().catch(() => {});
     log.end();
     await browser.close();
   }

@@ -274,7 +274,9 @@ var orvandelPage = (function () {
   };
   var begin = function () {
     if (!restReady) {
-      // the click is kept: the game starts as soon as the rest of its files is there
+      // the click is kept: the game starts as soon as the rest of its files is there. The sound
+      // may start only inside the player's gesture: now, with nothing to play yet.
+      resumeSound();
       if (!startWanted) {
         startWanted = true;
         whenRest(begin);
@@ -533,11 +535,13 @@ var orvandelPage = (function () {
     var text = String(date);
     return text.slice(0, 4) + "-" + text.slice(4, 6) + "-" + text.slice(6);
   };
+  var dayWaiting = false;
   byId("day-button").addEventListener("click", function (e) {
     e.stopPropagation();
     if (!Module._orvandel_maze_of_the_day || !Module.calledRun) return;
     if (!restReady) {   // the shipped levels are still on their way: the day's maze goes in after them
-      whenRest(function () { byId("day-button").click(); });
+      if (!dayWaiting) whenRest(function () { byId("day-button").click(); });
+      dayWaiting = true;
       return;
     }
     var date = utcDate();
