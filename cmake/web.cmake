@@ -1,19 +1,21 @@
 # The browser build (emcmake cmake): the game's libraries (cmake/libraries.cmake) with the
 # browser's backends, compiled to WebAssembly against the SDL 1.2 of emscripten and linked into
-# the page's program (CMakeLists.txt), written as a static site folder, site/: index.html, orvandel.js, orvandel.wasm
-# and orvandel.data, the generated Data packed for the page's virtual file system; and beside it
-# the maze editor's page, editor.html with editor.js, editor.wasm and editor.data.
+# the page's program (CMakeLists.txt); the maze editor's program beside it. The generated Data is
+# packed into data packages that both pages share (cmake/web_packages.cmake). Everything goes
+# first into web-parts/ under its plain name; the site folder, site/, is made from it
+# (cmake/web_site.cmake): every file of a build named by its content (orvandel.HASH.wasm, ...)
+# and a small entry point (index.html, editor.html, sw.js, the manifest) that names them.
 #
 # The Data comes from the native content generator. By default a native build of this same
 # tree runs inside this one (native/), which also gives the level checker the browser test
 # uses; ORVANDEL_DATA_DIR points at the Data folder of an existing native build instead.
-# Release unless asked otherwise: a build with debug information is twice the download.
 if("$CACHE{CMAKE_BUILD_TYPE}" STREQUAL "")
   set(CMAKE_BUILD_TYPE Release)
 endif()
 set(ORVANDEL_DATA_DIR "" CACHE PATH "Data folder of a native build (empty: build one in native/)")
 
 set(ORVANDEL_SITE_DIR ${CMAKE_BINARY_DIR}/site)
+set(ORVANDEL_PARTS_DIR ${CMAKE_BINARY_DIR}/web-parts)
 if(ORVANDEL_DATA_DIR)
   set(web_data_dir ${ORVANDEL_DATA_DIR})
   add_custom_target(orvandel_web_data)
@@ -43,8 +45,29 @@ else()
     BUILD_BYPRODUCTS ${web_native_dir}/content.stamp)
 endif()
 
-# The two programs of the site, linked alike: the game (index.html: orvandel.js, .wasm, .data)
-# and the maze editor (editor.html: editor.js, .wasm, .data), each with the Data packed.
+# The data packages, packed again whenever the Data may have changed.
+find_program(ORVANDEL_FILE_PACKAGER file_packager HINTS ${EMSCRIPTEN_ROOT_PATH}/tools REQUIRED)
+if(ORVANDEL_DATA_DIR)
+  file(GLOB web_data_files CONFIGURE_DEPENDS ${ORVANDEL_DATA_DIR}/*)
+else()
+  set(web_data_files ${web_native_dir}/content.stamp)
+endif()
+set(web_packages)
+foreach(package start touch rest)
+  list(APPEND web_packages ${ORVANDEL_PARTS_DIR}/orvandel-${package}.data ${ORVANDEL_PARTS_DIR}/orvandel-${package}.json)
+endforeach()
+add_custom_command(OUTPUT ${web_packages}
+  COMMAND ${CMAKE_COMMAND} -DDATA=${web_data_dir} -DOUT=${ORVANDEL_PARTS_DIR} -DPACKAGER=${ORVANDEL_FILE_PACKAGER}
+          -P ${PROJECT_SOURCE_DIR}/cmake/web_packages.cmake
+  DEPENDS ${web_data_files} ${PROJECT_SOURCE_DIR}/cmake/web_packages.cmake orvandel_web_data
+  COMMENT "The site's data packages"
+  VERBATIM)
+add_custom_target(orvandel_web_packages DEPENDS ${web_packages})
+
+# The two programs of the site, linked alike: the game (orvandel.js, .wasm) and the maze editor
+# (editor.js, .wasm). Neither carries the Data: their pages write the packages into the file
+# system (page.js, editor_page.js), the game's start package before main and the rest after the
+# first frame.
 foreach(program orvandel orvandel-editor)
   # Debian's emcc finds its JavaScript parser (node-acorn) only on NODE_PATH.
   if(NOT DEFINED ENV{NODE_PATH} AND EXISTS /usr/share/nodejs/acorn)
@@ -52,7 +75,7 @@ foreach(program orvandel orvandel-editor)
   endif()
 
   add_dependencies(${program} orvandel_web_data)
-  set_target_properties(${program} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ORVANDEL_SITE_DIR} SUFFIX .js)
+  set_target_properties(${program} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ORVANDEL_PARTS_DIR} SUFFIX .js)
   # The page's link: SDL and the image decoder come with the libraries (orvandel_sdl,
   # orvandel_sdl_image in cmake/libraries.cmake).
   target_link_options(${program} PRIVATE
@@ -60,26 +83,19 @@ foreach(program orvandel orvandel-editor)
     -sALLOW_MEMORY_GROWTH=1
     -sEXIT_RUNTIME=1
     -sENVIRONMENT=web
-    "SHELL:-sEXPORTED_RUNTIME_METHODS=[callMain,FS,UTF8ToString]"   # FS: the page writes a link's levels, the test damages files
+    -sFORCE_FILESYSTEM=1   # the pages write the Data
+    "SHELL:-sEXPORTED_RUNTIME_METHODS=[callMain,FS,UTF8ToString,addRunDependency,removeRunDependency]"
     # the image decoder that IMG_Load calls from JavaScript, and what it allocates with
-    "SHELL:-sEXPORTED_FUNCTIONS=[_main,_malloc,_free,_stbi_load,_stbi_load_from_memory,_stbi_image_free]"
-    "SHELL:--preload-file ${web_data_dir}@/Data")
-  # The packed data follows the generated content.
-  if(ORVANDEL_DATA_DIR)
-    file(GLOB web_data_files CONFIGURE_DEPENDS ${ORVANDEL_DATA_DIR}/*)
-    set_property(TARGET ${program} APPEND PROPERTY LINK_DEPENDS ${web_data_files})
-  else()
-    set_property(TARGET ${program} APPEND PROPERTY LINK_DEPENDS ${web_native_dir}/content.stamp)
-  endif()
+    "SHELL:-sEXPORTED_FUNCTIONS=[_main,_malloc,_free,_stbi_load,_stbi_load_from_memory,_stbi_image_free]")
 endforeach()
 set_target_properties(orvandel-editor PROPERTIES OUTPUT_NAME editor)
 # The game's page also asks the program for the maze of the day and for the mazes of a link.
 target_sources(orvandel PRIVATE src/maze/maze_of_the_day_web.cpp src/maze/level_link_web.cpp)
 
 # The pages: our own, not emscripten's generated one. The editor's page and its script stand
-# beside the game's, and are precompressed with the rest of the site.
+# beside the game's.
 foreach(page editor.html editor.css editor_page.js)
-  configure_file(src/editor/web/${page} ${ORVANDEL_SITE_DIR}/${page} COPYONLY)
+  configure_file(src/editor/web/${page} ${ORVANDEL_PARTS_DIR}/${page} COPYONLY)
 endforeach()
 if(ORVANDEL_DATA_DIR)
   set(ORVANDEL_WEB_ICONS ${ORVANDEL_DATA_DIR}/../web-icons)
@@ -87,4 +103,4 @@ else()
   set(ORVANDEL_WEB_ICONS ${web_native_dir}/web-icons)
 endif()
 include(cmake/web_site.cmake)
-add_dependencies(orvandel_site orvandel-editor)
+add_dependencies(orvandel_site orvandel-editor orvandel_web_packages)

@@ -1,8 +1,10 @@
-# The rest of the browser site around the compiled game (included by web.cmake): the page's
-# own files, its icons and preview picture, and every file precompressed beside itself
-# (NAME.gz, and NAME.br where Debian's brotli is installed) for a static host to send as is.
-foreach(page page.js page.css sw.js manifest.webmanifest)
-  configure_file(${PROJECT_SOURCE_DIR}/src/shell/web/${page} ${ORVANDEL_SITE_DIR}/${page} COPYONLY)
+# The rest of the browser site around the compiled programs (included by web.cmake): the page's
+# own files, its icons and preview picture, all gathered in web-parts/ and then written into
+# site/ by cmake/web_site_finish.cmake, each file of a build under a name made from its content,
+# and every file precompressed beside itself (NAME.gz, and NAME.br where Debian's brotli is
+# installed) for a static host to send as is.
+foreach(page page.js page.css packages.js sw.js manifest.webmanifest)
+  configure_file(${PROJECT_SOURCE_DIR}/src/shell/web/${page} ${ORVANDEL_PARTS_DIR}/${page} COPYONLY)
 endforeach()
 # A shared link's preview needs the picture's absolute address: the site's own address, given
 # at configure time. Without one the page names no preview picture (a relative one is not read).
@@ -19,16 +21,16 @@ if(ORVANDEL_SITE_URL)
 else()
   set(ORVANDEL_PREVIEW_TAGS "<!-- no preview picture: configure with -DORVANDEL_SITE_URL=https://host/path/ -->")
 endif()
-configure_file(${PROJECT_SOURCE_DIR}/src/shell/web/index.html ${ORVANDEL_SITE_DIR}/index.html @ONLY)
+configure_file(${PROJECT_SOURCE_DIR}/src/shell/web/index.html ${ORVANDEL_PARTS_DIR}/index.html @ONLY)
 # The preview of a shared link: the title screen.
-configure_file(${PROJECT_SOURCE_DIR}/docs/screenshots/title-menu.png ${ORVANDEL_SITE_DIR}/og-image.png COPYONLY)
+configure_file(${PROJECT_SOURCE_DIR}/docs/screenshots/title-menu.png ${ORVANDEL_PARTS_DIR}/og-image.png COPYONLY)
 
 find_program(ORVANDEL_GZIP gzip)
 find_program(ORVANDEL_BROTLI brotli)
 add_custom_target(orvandel_site ALL
-  COMMAND ${CMAKE_COMMAND} -DSITE=${ORVANDEL_SITE_DIR} -DICONS=${ORVANDEL_WEB_ICONS}
+  COMMAND ${CMAKE_COMMAND} -DPARTS=${ORVANDEL_PARTS_DIR} -DSITE=${ORVANDEL_SITE_DIR} -DICONS=${ORVANDEL_WEB_ICONS}
           -DGZIP=${ORVANDEL_GZIP} -DBROTLI=${ORVANDEL_BROTLI}
           -P ${PROJECT_SOURCE_DIR}/cmake/web_site_finish.cmake
-  COMMENT "Icons and precompressed files of the site"
+  COMMENT "The site: files named by their content, icons, precompressed files"
   VERBATIM)
 add_dependencies(orvandel_site orvandel)

@@ -1,16 +1,112 @@
-# Run by the orvandel_site target: copies the icons into SITE and writes NAME.gz and NAME.br
-# beside every file of SITE whose compressed forms are missing or older than it.
-#   cmake -DSITE=DIR -DICONS=DIR -DGZIP=PATH -DBROTLI=PATH -P web_site_finish.cmake
+# Run by the orvandel_site target: writes the site folder SITE from the parts in PARTS.
+#   cmake -DPARTS=DIR -DSITE=DIR [-DICONS=DIR] [-DGZIP=PATH] [-DBROTLI=PATH] -P web_site_finish.cmake
+#
+# Every file of a build is written under a name made from its content (page.js becomes
+# page.0123456789ab.js): a name never stands for two contents, so a host or a browser may keep
+# such a file for ever and two builds never mix. The entry points keep their names and say which
+# files are theirs: index.html and editor.html (the names in {{NAME}} and the build's table in
+# {{build-info}}) and sw.js ({{build}}, {{build-files}}). The build's id is made from the names
+# of its files and the entry points. Files of an older build are taken out of SITE, and every file left gets NAME.gz
+# and NAME.br beside it.
+cmake_minimum_required(VERSION 3.21)
+set(hashed orvandel.js orvandel.wasm editor.js editor.wasm page.js page.css packages.js editor_page.js
+           editor.css orvandel-start.data orvandel-touch.data orvandel-rest.data)
+set(plain index.html editor.html sw.js manifest.webmanifest og-image.png)
+
+file(MAKE_DIRECTORY ${SITE})
+set(written)
+set(names)
+set(replacements)
+foreach(name ${hashed})
+  if(NOT EXISTS ${PARTS}/${name})
+    message(FATAL_ERROR "no ${PARTS}/${name}")
+  endif()
+  file(SHA256 ${PARTS}/${name} sum)
+  string(SUBSTRING ${sum} 0 12 sum)
+  string(REGEX REPLACE "^([^.]+)\\.(.*)$" "\\1.${sum}.\\2" named ${name})
+  if(NOT EXISTS ${SITE}/${named})
+    file(COPY_FILE ${PARTS}/${name} ${SITE}/${named})
+  endif()
+  list(APPEND written ${named})
+  string(APPEND names "\"${name}\": \"${named}\", ")
+  list(APPEND replacements ${name} ${named})
+endforeach()
+string(REGEX REPLACE ", $" "" names "${names}")
+set(entry "${names}")
+foreach(name index.html editor.html sw.js manifest.webmanifest)
+  file(READ ${PARTS}/${name} text)
+  string(APPEND entry "${text}")
+endforeach()
+string(SHA256 build "${entry}")
+string(SUBSTRING ${build} 0 12 build)
+
+# The table the pages read: the build, its files, and the contents of each data package.
+set(packages)
+foreach(package start touch rest)
+  file(READ ${PARTS}/orvandel-${package}.json toc)
+  string(JSON data_file GET "{${names}}" orvandel-${package}.data)
+  string(APPEND packages "\"${package}\": {\"data\": \"${data_file}\", \"toc\": ${toc}}, ")
+endforeach()
+string(REGEX REPLACE ", $" "" packages "${packages}")
+set(build_info "{\"id\": \"${build}\", \"files\": {${names}}, \"packages\": {${packages}}}")
+
+# What the service worker keeps: the game's page and every file it loads.
+set(kept)
+foreach(name orvandel.js orvandel.wasm page.js page.css packages.js orvandel-start.data orvandel-touch.data
+             orvandel-rest.data)
+  string(JSON named GET "{${names}}" ${name})
+  string(APPEND kept "\"${named}\", ")
+endforeach()
+string(REGEX REPLACE ", $" "" kept "${kept}")
+
+foreach(name ${plain})
+  if(NOT EXISTS ${PARTS}/${name})
+    message(FATAL_ERROR "no ${PARTS}/${name}")
+  endif()
+  if(name MATCHES "\\.(html|js)$")
+    file(READ ${PARTS}/${name} text)
+    set(i 0)
+    list(LENGTH replacements count)
+    while(i LESS count)
+      list(GET replacements ${i} from)
+      math(EXPR j "${i} + 1")
+      list(GET replacements ${j} to)
+      string(REPLACE "{{${from}}}" "${to}" text "${text}")
+      math(EXPR i "${i} + 2")
+    endwhile()
+    string(REPLACE "{{build-info}}" "${build_info}" text "${text}")
+    string(REPLACE "{{build-files}}" "${kept}" text "${text}")
+    string(REPLACE "{{build}}" "${build}" text "${text}")
+    if(text MATCHES "{{[^}]*}}")
+      message(FATAL_ERROR "${name} names ${CMAKE_MATCH_0}, which is no file of the build")
+    endif()
+    file(WRITE ${SITE}/${name}.new "${text}")
+    file(COPY_FILE ${SITE}/${name}.new ${SITE}/${name} ONLY_IF_DIFFERENT)
+    file(REMOVE ${SITE}/${name}.new)
+  else()
+    file(COPY_FILE ${PARTS}/${name} ${SITE}/${name} ONLY_IF_DIFFERENT)
+  endif()
+  list(APPEND written ${name})
+endforeach()
 foreach(size 32 192 512)
   set(icon ${ICONS}/${size}x${size}/apps/orvandel.png)
-  if(EXISTS ${icon})
+  if(ICONS AND EXISTS ${icon})
     file(COPY_FILE ${icon} ${SITE}/icon-${size}.png ONLY_IF_DIFFERENT)
+    list(APPEND written icon-${size}.png)
   endif()
 endforeach()
 
-file(GLOB files LIST_DIRECTORIES false ${SITE}/*)
-list(FILTER files EXCLUDE REGEX "\\.(gz|br)$")
-foreach(f ${files})
+# Only this build's files stay.
+file(GLOB present LIST_DIRECTORIES false RELATIVE ${SITE} ${SITE}/*)
+foreach(f ${present})
+  string(REGEX REPLACE "\\.(gz|br)$" "" base ${f})
+  if(NOT base IN_LIST written)
+    file(REMOVE ${SITE}/${f})
+  endif()
+endforeach()
+
+foreach(name ${written})
+  set(f ${SITE}/${name})
   if(GZIP AND (NOT EXISTS ${f}.gz OR ${f} IS_NEWER_THAN ${f}.gz))
     execute_process(COMMAND ${GZIP} -9 -n -k -f ${f} RESULT_VARIABLE failed)
     if(failed)

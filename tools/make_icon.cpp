@@ -11,6 +11,7 @@
 // pictures are magenta; it then turns into straight RGBA to be resampled to each size.
 #include <SDL.h>
 #include <sys/stat.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <array>
@@ -170,22 +171,7 @@ void round_corners(Image& img) {
   }
 }
 
-// ---- a minimal PNG writer: 8-bit RGBA, no filtering, stored (uncompressed) deflate blocks ----
-
-std::uint32_t crc32(const std::uint8_t* data, std::size_t n, std::uint32_t crc = 0) {
-  static const std::array<std::uint32_t, 256> table = [] {
-    std::array<std::uint32_t, 256> t{};
-    for (std::uint32_t i = 0; i < 256; ++i) {
-      std::uint32_t c = i;
-      for (int j = 0; j < 8; ++j) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      t[i] = c;
-    }
-    return t;
-  }();
-  crc = ~crc;
-  for (std::size_t i = 0; i < n; ++i) crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
-  return ~crc;
-}
+// ---- the PNG writer: 8-bit RGBA, each row with the filter that leaves it smallest, deflated by zlib ----
 
 // PNG's fields are big-endian, unlike the generator's BMP, TGA and WAV fields (put32).
 void put32_big(std::vector<std::uint8_t>& out, std::uint32_t v) {
@@ -197,42 +183,67 @@ void chunk(std::vector<std::uint8_t>& out, const char type[4], const std::vector
   const std::size_t start = out.size();
   out.insert(out.end(), type, type + 4);
   out.insert(out.end(), data.begin(), data.end());
-  put32_big(out, crc32(out.data() + start, out.size() - start));
+  put32_big(out, std::uint32_t(crc32(0, out.data() + start, static_cast<uInt>(out.size() - start))));
+}
+
+int paeth(int a, int b, int c) {
+  const int p = a + b - c;
+  const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+  return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+}
+
+// The row `cur` (previous row `prev`, both unfiltered) with each of the five filters; the one whose
+// bytes, taken as signed, sum smallest is kept (the usual choice, near the best for deflate).
+void put_filtered_row(std::vector<std::uint8_t>& out, const std::vector<std::uint8_t>& prev,
+                      const std::vector<std::uint8_t>& cur) {
+  const std::size_t n = cur.size();
+  const std::size_t bpp = 4;
+  std::vector<std::uint8_t> best;
+  long best_sum = -1;
+  std::vector<std::uint8_t> row(n + 1);
+  for (int type = 0; type < 5; ++type) {
+    row[0] = std::uint8_t(type);
+    long sum = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      const int a = i >= bpp ? cur[i - bpp] : 0;
+      const int b = prev[i];
+      const int c = i >= bpp ? prev[i - bpp] : 0;
+      const int predicted = type == 0 ? 0 : type == 1 ? a : type == 2 ? b : type == 3 ? (a + b) / 2 : paeth(a, b, c);
+      row[i + 1] = std::uint8_t(cur[i] - predicted);
+      sum += std::abs(static_cast<int>(static_cast<std::int8_t>(row[i + 1])));
+    }
+    if (best_sum < 0 || sum < best_sum) {
+      best_sum = sum;
+      best = row;
+    }
+  }
+  out.insert(out.end(), best.begin(), best.end());
 }
 
 std::vector<std::uint8_t> encode_png(const Image& img) {
-  std::vector<std::uint8_t> raw;   // each row: filter type 0, then RGBA bytes
+  std::vector<std::uint8_t> raw;   // each row: its filter type, then the filtered RGBA bytes
+  const std::size_t stride = std::size_t(img.width()) * 4;
+  std::vector<std::uint8_t> prev(stride, 0), cur(stride);
   for (int y = 0; y < img.height(); ++y) {
-    raw.push_back(0);
     for (int x = 0; x < img.width(); ++x) {
       const Rgba& p = img.at(x, y);
       auto byte = [](float v) { return std::uint8_t(std::lround(std::clamp(v, 0.0f, 255.0f))); };
       const std::uint8_t alpha = byte(p.a * 255.0f);
-      raw.push_back(alpha ? byte(p.r) : 0);
-      raw.push_back(alpha ? byte(p.g) : 0);
-      raw.push_back(alpha ? byte(p.b) : 0);
-      raw.push_back(alpha);
+      std::uint8_t* px = &cur[std::size_t(x) * 4];
+      px[0] = alpha ? byte(p.r) : 0;
+      px[1] = alpha ? byte(p.g) : 0;
+      px[2] = alpha ? byte(p.b) : 0;
+      px[3] = alpha;
     }
+    put_filtered_row(raw, prev, cur);
+    prev.swap(cur);
   }
-  std::vector<std::uint8_t> z = {0x78, 0x01};   // zlib header: deflate, 32 KiB window, no dictionary
-  for (std::size_t pos = 0; pos < raw.size() || pos == 0;) {
-    const std::size_t n = std::min<std::size_t>(65535, raw.size() - pos);
-    const bool last = pos + n == raw.size();
-    z.push_back(last ? 1 : 0);
-    z.push_back(std::uint8_t(n));
-    z.push_back(std::uint8_t(n >> 8));
-    z.push_back(std::uint8_t(~n));
-    z.push_back(std::uint8_t(~n >> 8));
-    z.insert(z.end(), raw.begin() + pos, raw.begin() + pos + n);
-    pos += n;
-    if (last) break;
+  uLongf size = compressBound(static_cast<uLong>(raw.size()));
+  std::vector<std::uint8_t> z(size);
+  if (compress2(z.data(), &size, raw.data(), static_cast<uLong>(raw.size()), Z_BEST_COMPRESSION) != Z_OK) {
+    throw std::runtime_error("zlib could not deflate the icon");
   }
-  std::uint32_t s1 = 1, s2 = 0;   // Adler-32 of the uncompressed bytes
-  for (std::uint8_t b : raw) {
-    s1 = (s1 + b) % 65521;
-    s2 = (s2 + s1) % 65521;
-  }
-  put32_big(z, (s2 << 16) | s1);
+  z.resize(size);
 
   std::vector<std::uint8_t> png;
   put_text(png, "\x89PNG\r\n\x1A\n");

@@ -879,10 +879,10 @@ TEST(Content, GeneratorWritesTheSameBytesAgain) {
         << name << " differs from the build's copy";
     ++compared;
   }
-  // the ten images, the page's touch notice, five sounds, nine levels, the editor's pictures,
-  // the slides and the pictures of the smaller packs
+  // the ten images, the page's touch notice and title background, five sounds, nine levels, the
+  // editor's pictures, the slides and the pictures of the smaller packs
   const int pack_pictures = (largest_told_pack - smallest_pack + 1) * static_cast<int>(pack_picture_names.size());
-  EXPECT_EQ(compared, 10 + 1 + 5 + 9 + editor_picture_count + static_cast<int>(slides("hardcore").size() + slides("end").size()) +
+  EXPECT_EQ(compared, 10 + 2 + 5 + 9 + editor_picture_count + static_cast<int>(slides("hardcore").size() + slides("end").size()) +
                           pack_pictures);
 }
 

@@ -1,10 +1,11 @@
-// The browser figures: loading (navigation to the first title frame, bytes transferred, as
-// plain files, gzip-compressed on the fly and precompressed .br/.gz, on the loopback and through
-// Chromium's network throttling at 20 and 5 Mbit/s), frame work and input latency, measured in
-// the page in headless Chromium.
+// The browser figures: loading (navigation to the first title frame, the bytes transferred by
+// then and in all, as plain files, gzip-compressed on the fly and precompressed .br/.gz, on the
+// loopback and through Chromium's network throttling at 20, 5 and 1.6 Mbit/s), frame work and
+// input latency, measured in the page in headless Chromium.
 //
 //   node measure.js SITE_DIR [ROUNDS]
 //
+// ORVANDEL_MEASURE_FORMS=precompressed (a comma-separated list) measures only those forms.
 // Starts serve.py itself on 127.0.0.1 for each load; prints a table and one JSON line. A site
 // whose page still has a start button (older builds) gets it clicked as soon as it shows. Where
 // the buttons are comes from the layout.json of the native sub-build beside SITE_DIR, or from
@@ -28,6 +29,7 @@ const NETWORKS = {
   loopback: null,
   "20 Mbit/s": { download: 20e6 / 8, upload: 5e6 / 8, latency: 20 },
   "5 Mbit/s": { download: 5e6 / 8, upload: 1e6 / 8, latency: 40 },
+  "1.6 Mbit/s": { download: 1.6e6 / 8, upload: 0.75e6 / 8, latency: 150 },
 };
 
 function serve(site, form) {
@@ -67,10 +69,21 @@ async function load(site, form, network) {
       await sleep(5);
     }
     const s = await page.evaluate(() => Module.orvandelStats);
-    const bytes = await page.evaluate(async () => (await fetch("/__stats")).json());
+    // what had come by the first frame, as the page saw it (the server writes a body at once,
+    // the throttled browser takes it in later)
+    const early = await page.evaluate(() => performance.getEntriesByType("navigation").concat(performance.getEntriesByType("resource"))
+      .filter((e) => e.responseEnd <= Module.orvandelStats.firstFrame).reduce((n, e) => n + e.transferSize, 0));
+    const bytes = { bytes: early };
+    // all of it: the rest of the Data, where the page fetches it after the first frame
+    for (const deadline = Date.now() + 120000; Date.now() < deadline; await sleep(20)) {
+      const rest = await page.evaluate(() => !("restReady" in Module.orvandelStats) || Module.orvandelStats.restReady !== null);
+      if (rest) break;
+    }
+    await sleep(300);
+    const all = await page.evaluate(async () => (await fetch("/__stats")).json());
     await page.emulateNetworkConditions(null);
     if (await page.$("#veil:not([hidden])")) await page.click("#veil");
-    return { page, browser, server, ready: s.ready, firstFrame: s.firstFrame, bytes: bytes.bytes };
+    return { page, browser, server, ready: s.ready, firstFrame: s.firstFrame, bytes: bytes.bytes, allBytes: all.bytes };
   } catch (e) {
     await browser.close();
     server.child.kill();
@@ -121,12 +134,13 @@ async function main() {
   const out = {};
   let frameFigures = null;
   for (let r = 0; r < rounds; r++) {
-    for (const form of Object.keys(FORMS)) {
+    const forms = process.env.ORVANDEL_MEASURE_FORMS ? process.env.ORVANDEL_MEASURE_FORMS.split(",") : Object.keys(FORMS);
+    for (const form of forms) {
       for (const network of Object.keys(NETWORKS)) {
         const run = await load(site, form, network);
         const key = `${form}, ${network}`;
-        (out[key] = out[key] || []).push({ ready: run.ready, firstFrame: run.firstFrame, bytes: run.bytes });
-        if (form === "plain" && network === "loopback" && r === 0) frameFigures = await frames(run);
+        (out[key] = out[key] || []).push({ ready: run.ready, firstFrame: run.firstFrame, bytes: run.bytes, allBytes: run.allBytes });
+        if (form === forms[0] && network === "loopback" && r === 0) frameFigures = await frames(run);
         await run.browser.close();
         run.server.child.kill();
       }
@@ -134,7 +148,8 @@ async function main() {
   }
   const f = (x) => x.toFixed(2);
   for (const [key, rs] of Object.entries(out)) {
-    console.log(`${key}: ${(rs[0].bytes / 1e6).toFixed(2)} MB transferred; navigation to loaded ` +
+    console.log(`${key}: ${(rs[0].bytes / 1e6).toFixed(3)} MB transferred by the first frame, ` +
+                `${(rs[0].allBytes / 1e6).toFixed(3)} MB in all; navigation to loaded ` +
                 `${f(median(rs.map((x) => x.ready)))} ms, to the first title frame ` +
                 `${f(median(rs.map((x) => x.firstFrame)))} ms (median of ${rounds})`);
   }

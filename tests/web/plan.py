@@ -131,11 +131,20 @@ class Plan:
     # -- the run ---------------------------------------------------------------------------
 
     def touch_content(self):
-        """The content as the page shows it on a touch screen: the waiting notice says "Tap"."""
+        """The content as the page shows it on a touch screen: the waiting notice says "Tap", and
+        the title has no line about F10 (bcMenu-tap.bmp)."""
         c = self.content.without()
-        c.images["ann"] = images.Image.load(os.path.join(self.native, "Data", "ann-tap.bmp"))
-        if c.images["ann"] is None:
-            raise SystemExit("plan: Data lacks ann-tap.bmp")
+        for name, tap in (("ann", "ann-tap.bmp"), ("bcMenu", "bcMenu-tap.bmp")):
+            c.images[name] = images.Image.load(os.path.join(self.native, "Data", tap))
+            if c.images[name] is None:
+                raise SystemExit("plan: Data lacks " + tap)
+        # The touch title differs from the desktop one in the F10 line's place alone, and there.
+        desk, touch = self.content.title_menu(), c.title_menu()
+        changed = [(i % 640, i // 640) for i in range(640 * 480)
+                   if desk.rgb[3 * i:3 * i + 3] != touch.rgb[3 * i:3 * i + 3]]
+        if not changed or any(x >= 320 or y < 440 for x, y in changed):
+            raise SystemExit("plan: bcMenu-tap.bmp should differ from bcMenu.bmp in the F10 line alone (%d pixels, %s)"
+                             % (len(changed), changed[:3]))
         return c
 
     def safe_moves(self, level, stride):
@@ -151,7 +160,25 @@ class Plan:
 
     # -- the cases -------------------------------------------------------------------------
 
+    def check_icons(self):
+        """The site's icons are deflated: each at most 1.5 times zlib's best for its own filtered
+        rows, which a stored (uncompressed) PNG is ten times over, and icon-512.png at most 150 KB."""
+        for size in (32, 192, 512):
+            name = os.path.join(self.native, "web-icons", "%dx%d" % (size, size), "apps", "orvandel.png")
+            with open(name, "rb") as fh:
+                png = fh.read()
+            at, idat = 8, b""
+            while at < len(png):
+                length = int.from_bytes(png[at:at + 4], "big")
+                if png[at + 4:at + 8] == b"IDAT":
+                    idat += png[at + 8:at + 8 + length]
+                at += 12 + length
+            best = len(zlib.compress(zlib.decompress(idat), 9))
+            if len(idat) > 1.5 * best or (size == 512 and len(png) > 150000):
+                raise SystemExit("plan: icon %d is %d bytes, its pixels deflate to %d" % (size, len(png), best))
+
     def build(self):
+        self.check_icons()
         self.mouse_case()
         self.page_case()
         self.keyboard_case()
@@ -160,13 +187,15 @@ class Plan:
         self.tablet_case()
         self.portrait_case()
         self.frame_case()
+        self.first_frame_case()
         self.offline_case()
+        self.update_case()
         self.link_cases()
 
-    def first_click(self, what="the title menu after the first click", **start):
-        c = self.content
+    def first_click(self, what="the title menu after the first click", content=None, **start):
+        c = content or self.content
         self.add(do="start", **start)
-        self.expect("title", c.title_menu(), what + ": the click did nothing else")
+        self.expect("title-touch" if content else "title", c.title_menu(), what + ": the click did nothing else")
         self.sound("theme", "the theme starts with the title menu", "Data/theme.mp3")
 
     def mouse_case(self):
@@ -389,7 +418,7 @@ class Plan:
                   viewport=dict(width=width, height=height, touch=True), refuse_lock=True)
         self.add(do="loaded", text="Tap to start", what="the page on a touch screen says Tap")
         self.add(do="display", scale=scale, hint=False, what="the phone sideways: the largest 4:3 box")
-        self.first_click(text="Tap to start", tap=True)
+        self.first_click(text="Tap to start", tap=True, content=c)
         self.add(do="audio", state="running", theme=True, chromium=True, what="the first tap let the page sound")
         self.add(do="tap", x=TITLE_PLAY[0], y=TITLE_PLAY[1])
         self.expect("mode", c.mode_menu(), "mode menu after a tap on Play")
@@ -430,7 +459,7 @@ class Plan:
         self.expect("tap-level1-waiting-1", c.waiting(level, 1), "after the crash: back on the start cell, a life less")
         self.ok("touch steers the light like a trackpad; a second finger does nothing; a wall still costs a life")
         self.add(do="leave")
-        self.expect("title", c.title_menu(), "the title menu after the way out of the level")
+        self.expect("title-touch", c.title_menu(), "the title menu after the way out of the level")
         self.add(do="leave-shown", shown=False, what="no way out of a menu")
         self.add(do="lock-asked", count=0, what="never asked for the lock in the whole run")
         self.ok("a tap on Leave leaves the level as Esc does; no pointer lock asked, one prompt")
@@ -459,7 +488,7 @@ class Plan:
         self.case("touch, a 1280x960 tablet", needs=["touch"], viewport=dict(width=width, height=height, touch=True))
         self.add(do="loaded", text="Tap to start", what="the tablet")
         self.add(do="display", scale=2, what="the tablet: the picture at 2x")
-        self.first_click(text="Tap to start", tap=True)
+        self.first_click(text="Tap to start", tap=True, content=c)
         self.add(do="tap", x=TITLE_PLAY[0], y=TITLE_PLAY[1])
         self.expect("mode", c.mode_menu(), "mode menu after a tap on Play")
         self.add(do="tap", x=MODE_START[0], y=MODE_START[1])
@@ -480,7 +509,7 @@ class Plan:
         self.ok("touch plays level 1 to its goal along the checker's path and steers level 2 on")
         self.add(do="leave-place", where="top-row", what="no room beside the picture: the way out on its walled top row")
         self.add(do="leave")
-        self.expect("title", c.title_menu(), "the title menu after the way out of level 2 in the middle of an attempt")
+        self.expect("title-touch", c.title_menu(), "the title menu after the way out of level 2 in the middle of an attempt")
         self.ok("on a screen the picture fills, Leave sits on the top row's middle and leaves the level")
 
     def portrait_case(self):
@@ -490,7 +519,7 @@ class Plan:
         self.add(do="loaded", text="Tap to start", what="the upright phone")
         self.add(do="display", scale=width / 640.0, hint=True, what="upright: the largest 4:3 box and the hint to turn")
         self.add(do="shot", name="web-phone-portrait", page=True)
-        self.first_click(text="Tap to start", tap=True)
+        self.first_click(text="Tap to start", tap=True, content=c)
         self.add(do="tap", x=TITLE_PLAY[0], y=TITLE_PLAY[1])
         self.expect("mode", c.mode_menu(), "mode menu after a tap on Play, upright")
         self.ok("an upright phone shows the whole picture, the hint to turn, and takes taps")
@@ -551,6 +580,46 @@ class Plan:
         self.add(do="audio", state="running", theme=True, chromium=True, what="the theme offline")
         self.add(do="offline", on=False)
         self.ok("after one visit the page reloads and plays with the network off")
+
+    def first_frame_case(self):
+        c = self.content
+        self.case("the first frame before the rest of the Data", needs=["mouse", "hold"], hold=r"/orvandel-rest\.")
+        self.add(do="expect", frame=self.frame("title", c.title_menu()), slow=True,
+                 what="the title menu drawn from the start package alone")
+        self.add(do="held", what="the rest of the Data asked for and held back")
+        self.add(do="early-click", what="a first click before the rest: the page says it loads, the theme's read waits")
+        self.add(do="release-held")
+        self.expect("title", c.title_menu(), "the title menu once the rest has come: the click did nothing else")
+        self.sound("theme", "the theme, read once the rest has come, is found", "Data/theme.mp3", found=True)
+        self.add(do="audio", state="running", theme=True, chromium=True, what="the early click let the page sound")
+        self.click(*TITLE_PLAY)
+        self.expect("mode", c.mode_menu(), "mode menu after a click on Play")
+        self.sound("effect", "the click sound of the rest is played", "Data/click.wav")
+        self.ok("the title comes before the rest of the Data; a click before it waits, and the game finds every file")
+
+    def update_case(self):
+        self.case("an update on a plain static host", needs=["mouse"], host="plain")
+        self.add(do="loaded", what="build A from python3 -m http.server, its files a week old")
+        self.first_click("build A's title menu")
+        self.add(do="build-is", build="A", what="the first visit runs build A")
+        self.add(do="worker-ready", what="build A kept by its service worker")
+        self.add(do="swap", to="B")
+        self.add(do="load")
+        self.add(do="build-is", build="B", what="the second load runs build B, with no file of build A")
+        self.add(do="loaded", what="build B")
+        self.first_click("build B's title menu")
+        self.ok("the second load after an update runs the new build, whatever the host sends")
+        self.add(do="worker-ready", what="build B kept by its service worker")
+        self.add(do="host", up=False)
+        self.add(do="load")
+        self.add(do="build-is", build="B", what="with the host gone the last build runs")
+        self.add(do="loaded", what="build B offline")
+        self.first_click("build B's title menu offline")
+        self.ok("offline the last build plays")
+        self.add(do="swap", to="A")
+        self.add(do="host", up=True)
+        self.add(do="update-offered", what="the page of build B, with another build on the host again")
+        self.ok("a page open while the host changes offers to reload")
 
     def generated(self, difficulty, seed):
         """The checker's maze of a difficulty and seed, as level file text."""

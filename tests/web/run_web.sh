@@ -26,7 +26,10 @@ fail() { echo "web: $*" >&2; echo "web e2e: 0 passed, 1 failed"; exit 1; }
 
 [ -d "$1" ] || fail "no build folder $1"
 build=$(cd "$1" && pwd)
-{ [ -f "$build/site/orvandel.js" ] && [ -f "$build/site/orvandel.data" ]; } || fail "no $build/site (build the web page first)"
+{ [ -f "$build/site/index.html" ] && [ -f "$build/site/sw.js" ]; } || fail "no $build/site (build the web page first)"
+[ -f "$build/web-parts/page.js" ] || fail "no $build/web-parts (the parts the site is made of)"
+export ORVANDEL_WEB_PARTS="$build/web-parts"   # a second build is made from them (the update case)
+export ORVANDEL_WEB_SITE="$build/site"
 [ -d "$build/native/Data" ] || fail "no $build/native/Data (built with ORVANDEL_DATA_DIR? the run needs the native sub-build)"
 [ -f "$build/native/layout.json" ] || fail "no $build/native/layout.json (the native sub-build writes it)"
 export ORVANDEL_LAYOUT="$build/native/layout.json"   # the screens' layout, read by layout.py

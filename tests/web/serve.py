@@ -5,7 +5,8 @@
 Prints "port N" once it listens. --gzip sends every body gzip-compressed to a client that
 accepts it, as a static host that compresses would; --precompressed sends NAME.br or NAME.gz
 from beside NAME instead, as a host set up as the README says does. Bodies are sent with an
-ETag and revalidated (304) as a static host does. GET /__stats answers with the bytes of the
+ETag and revalidated (304) as a static host does, and with the Cache-Control the README asks
+for: immutable for the files named by their content, no-cache for the entry points. GET /__stats answers with the bytes of the
 bodies sent so far, for the download figures, and the sizes sent of each path (?reset also
 starts the count again).
 """
@@ -15,6 +16,7 @@ import html
 import http.server
 import json
 import os
+import re
 import sys
 import threading
 import urllib.parse
@@ -87,7 +89,10 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             self.send_header("Content-Encoding", encoding)
             self.send_header("Vary", "Accept-Encoding")
         self.send_header("Content-Length", str(len(body)))
-        self.send_header("Cache-Control", "no-cache")
+        # as the README asks of a host: a file named by its content is kept for ever, the entry
+        # points are asked for again each time
+        named = re.search(r"\.[0-9a-f]{12}\.[a-z]+$", path)
+        self.send_header("Cache-Control", "public, max-age=31536000, immutable" if named else "no-cache")
         self.send_header("ETag", tag)
         self.end_headers()
         self.wfile.write(body)

@@ -10,7 +10,10 @@
 // ORVANDEL_WEB_CASE=TEXT plays only the cases whose name holds TEXT.
 "use strict";
 
+const { spawn, spawnSync } = require("child_process");
 const fs = require("fs");
+const net = require("net");
+const os = require("os");
 const path = require("path");
 const puppeteer = require("puppeteer-core");
 
@@ -26,7 +29,7 @@ const firefox = process.env.ORVANDEL_BROWSER === "firefox";
 // Firefox's headless mode, driven over BiDi, reports the motion under Pointer Lock as the
 // distance from where the lock began, not from the last event, and has no sound device (its
 // AudioContext never runs); puppeteer offers no touch emulation or offline mode for it there.
-const offers = firefox ? new Set(["mouse", "frame"]) : new Set(["mouse", "lock", "touch", "offline", "frame"]);
+const offers = firefox ? new Set(["mouse", "frame"]) : new Set(["mouse", "lock", "touch", "offline", "frame", "hold"]);
 
 async function launch() {
   if (firefox) {
@@ -103,6 +106,81 @@ async function until(ctx, what, fn, arg, timeout = FRAME_TIMEOUT) {
   }
 }
 
+// -- a plain static host: python3 -m http.server, which sends no Cache-Control at all ---------------
+// Two builds of the site: A, the site under test, and B, made from the same parts with one
+// page file changed, by the same step that makes every site (cmake/web_site_finish.cmake).
+const DAY = 24 * 3600 * 1000;
+
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const probe = net.createServer();
+    probe.once("error", reject);
+    probe.listen(0, "127.0.0.1", () => { const { port } = probe.address(); probe.close(() => resolve(port)); });
+  });
+}
+
+function siteFiles(dir) {
+  return fs.readdirSync(dir).filter((f) => !/\.(gz|br)$/.test(f));
+}
+
+// A copy of a site's files (no precompressed ones: this host sends none), dated `age` ms back.
+function placeSite(from, to, age) {
+  for (const f of fs.readdirSync(to)) fs.rmSync(path.join(to, f), { recursive: true });
+  const when = new Date(Date.now() - age);
+  for (const f of siteFiles(from)) {
+    fs.copyFileSync(path.join(from, f), path.join(to, f));
+    fs.utimesSync(path.join(to, f), when, when);
+  }
+}
+
+async function plainHost(siteA) {
+  const parts = process.env.ORVANDEL_WEB_PARTS;
+  if (!parts) throw new Error("ORVANDEL_WEB_PARTS names no parts folder (run_web.sh sets it)");
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), "orvandel-host-"));
+  const partsB = path.join(dir, "parts-b");
+  const siteB = path.join(dir, "site-b");
+  const live = path.join(dir, "live");
+  fs.cpSync(parts, partsB, { recursive: true });
+  fs.appendFileSync(path.join(partsB, "page.js"), '\nwindow.orvandelVariant = "B";\n');
+  const made = spawnSync("cmake", [`-DPARTS=${partsB}`, `-DSITE=${siteB}`,
+                                   "-P", path.join(__dirname, "..", "..", "cmake", "web_site_finish.cmake")],
+                         { encoding: "utf8" });
+  if (made.status !== 0) throw new Error("making build B failed: " + made.stderr);
+  for (const icon of siteFiles(siteA).filter((f) => /^icon-/.test(f))) fs.copyFileSync(path.join(siteA, icon), path.join(siteB, icon));
+  fs.mkdirSync(live);
+  placeSite(siteA, live, 8 * DAY);
+  const port = await freePort();
+  const url = `http://127.0.0.1:${port}/index.html`;
+  const start = async () => {
+    const child = spawn("python3", ["-m", "http.server", String(port), "--bind", "127.0.0.1", "--directory", live],
+                        { stdio: "ignore" });
+    for (let i = 0; ; i++) {
+      try {
+        if ((await fetch(url, { method: "HEAD" })).ok) break;
+      } catch (e) {
+        if (i > 100) throw new Error("python3 -m http.server did not start");
+      }
+      await sleep(50);
+    }
+    return child;
+  };
+  const child = await start();
+  const build = (site) => /data-build="([0-9a-f]+)"/.exec(fs.readFileSync(path.join(site, "index.html"), "utf8"))[1];
+  return {
+    url, dir, child, live, start,
+    builds: { A: { site: siteA, id: build(siteA), files: siteFiles(siteA) }, B: { site: siteB, id: build(siteB), files: siteFiles(siteB) } },
+    swap(to) { placeSite(this.builds[to].site, live, 7 * DAY); },
+    stop() {
+      if (this.child) this.child.kill();
+      this.child = null;
+    },
+    remove() {
+      this.stop();
+      fs.rmSync(dir, { recursive: true, force: true });
+    },
+  };
+}
+
 class Run {
   constructor(browser, url, planDir, shots, log, errors) {
     Object.assign(this, { browser, url, planDir, shots, log, errors });
@@ -113,8 +191,25 @@ class Run {
 
   async open(c) {
     if (this.page) await this.page.close();
-    const page = await this.browser.newPage();
+    if (this.host) this.host.remove();
+    this.host = null;
+    this.caseUrl = this.url;
+    if (c.host === "plain") {
+      this.host = await plainHost(process.env.ORVANDEL_WEB_SITE);
+      this.caseUrl = this.host.url;
+    }
+    if (this.context) await this.context.close();
+    this.context = null;
+    if (c.hold) this.context = await this.browser.createBrowserContext();   // no service worker of earlier cases
+    const page = await (this.context || this.browser).newPage();
     this.page = page;
+    this.held = [];
+    if (c.hold) {
+      // the requests for files whose names match c.hold wait until a "release" step
+      const pattern = new RegExp(c.hold);
+      await page.setRequestInterception(true);
+      page.on("request", (r) => { if (pattern.test(r.url())) this.held.push(r); else r.continue(); });
+    }
     page.on("console", (m) => this.log.write(m.text() + "\n"));
     page.on("pageerror", (e) => { this.errors.push(e.message); this.log.write("pageerror: " + (e.stack || e) + "\n"); });
     const v = c.viewport || {};
@@ -144,7 +239,7 @@ class Run {
         return { x: b.left, y: b.top };
       });
     } else {
-      await page.goto(c.fragment ? this.url + "#" + c.fragment : this.url);
+      await page.goto(c.fragment ? this.caseUrl + "#" + c.fragment : this.caseUrl);
       this.ctx = page.mainFrame();
     }
     this.soundSeen = 0;
@@ -245,6 +340,7 @@ class Run {
       const log = await this.ctx.evaluate(() => Module.orvandelSoundLog || []);
       for (let i = this.soundSeen; i < log.length; i++) {
         if (log[i].call === step.call && (step.file === null || log[i].file === step.file)) {
+          if (step.call === "theme" && log[i].found === undefined) break;   // read once the Data is all there
           if (step.call === "theme" && log[i].found !== step.found) {
             throw new Error(`${step.what}: ${step.file} ${log[i].found ? "found" : "not found"} in the page's files`);
           }
@@ -356,7 +452,7 @@ class Run {
         }, s);
       case "goto":   // the page loaded afresh in this tab, with a fragment
         await page.goto("about:blank");
-        await page.goto(this.url + "#" + s.fragment);
+        await page.goto(this.caseUrl + "#" + s.fragment);
         this.soundSeen = 0;
         return undefined;
       case "audio": {
@@ -391,10 +487,33 @@ class Run {
           bar: document.getElementById("loading-bar").style.width, bytes: Module.orvandelStats.dataBytes }));
       case "start":
         return this.firstClick(s);
+      case "held":   // the page has asked for the held files and has them not
+        for (const deadline = Date.now() + LOAD_TIMEOUT; this.held.length === 0; await sleep(20)) {
+          if (Date.now() > deadline) throw new Error(`${s.what}: never asked for`);
+        }
+        return until(this.ctx, s.what, () => ({ ok: Module.orvandelStats.restReady === null }));
+      case "early-click": {   // the veil clicked while the rest of the Data is held: the game waits for it
+        await this.veilShown("Click to start");
+        await this.origin();
+        await this.page.mouse.click(...this.at(320, 240));
+        return until(this.ctx, s.what, () => {
+          const log = Module.orvandelSoundLog || [];
+          const theme = log.filter((e) => e.call === "theme");
+          const veil = document.getElementById("veil");
+          return { ok: !veil.hidden && /^Loading… \d+ %$/.test(document.getElementById("veil-text").textContent) &&
+                       theme.length === 1 && theme[0].found === undefined,
+                   veil: document.getElementById("veil-text").textContent, theme };
+        });
+      }
+      case "release-held":
+        this.held.splice(0).forEach((r) => r.continue());
+        return until(this.ctx, "the veil gone once the rest of the Data is there", () => ({
+          ok: document.getElementById("veil").hidden && Module.orvandelStats.restReady !== null }), null, LOAD_TIMEOUT);
       case "damage":   // files missing or garbage in the page's file system, before the next game starts
+        // done as the first files are in place and again when the rest has come
         await page.evaluateOnNewDocument((remove, garbage) => {
-          window.orvandelBeforeMain = (Module) => {
-            remove.forEach((f) => Module.FS.unlink(f));
+          window.orvandelBeforeMain = window.orvandelAfterData = (Module) => {
+            remove.forEach((f) => { if (Module.FS.analyzePath(f).exists) Module.FS.unlink(f); });
             garbage.forEach((f) => Module.FS.writeFile(f, "not what the name says\n".repeat(40)));
           };
         }, s.remove, s.garbage);
@@ -461,13 +580,54 @@ class Run {
       case "offline": {   // the service worker has kept the site; the network goes away; reload
         await until(this.ctx, "the service worker controls the page and has kept the site", async () => {
           const reg = await navigator.serviceWorker.getRegistration();
-          const kept = await caches.open("orvandel-site").then((c) => c.keys()).catch(() => []);
+          const kept = await caches.keys().then((names) => Promise.all(names.filter((n) => n.startsWith("orvandel-"))
+            .map((n) => caches.open(n).then((c) => c.keys())))).then((lists) => lists.flat()).catch(() => []);
           return { ok: !!(reg && reg.active && kept.length >= 8), active: !!(reg && reg.active), kept: kept.length };
         }, null, 30000);
         await page.setOfflineMode(s.on);
         if (s.on) await page.reload();
         this.soundSeen = 0;
         return undefined;
+      }
+      case "worker-ready":   // this page's build kept whole by its service worker, which controls the page
+        return until(this.ctx, s.what, async () => {
+          const build = document.documentElement.getAttribute("data-build");
+          const reg = await navigator.serviceWorker.getRegistration();
+          const cache = "orvandel-" + build;
+          const kept = (await caches.has(cache)) ? (await (await caches.open(cache)).keys()).length : 0;
+          return { ok: !!(reg && reg.active && !reg.installing && !reg.waiting && navigator.serviceWorker.controller) &&
+                       kept >= 10 && reg.active.scriptURL.endsWith("/sw.js"), kept, build,
+                   active: !!(reg && reg.active), installing: !!(reg && reg.installing), waiting: !!(reg && reg.waiting) };
+        }, null, LOAD_TIMEOUT);
+      case "swap":   // the host now holds another build
+        this.host.swap(s.to);
+        return undefined;
+      case "host":   // the host stopped, or started again on the same port
+        if (s.up) this.host.child = await this.host.start(); else this.host.stop();
+        return undefined;
+      case "update-offered":   // the page open when the host changed: shown again, it offers the new build
+        await this.ctx.evaluate(() => document.dispatchEvent(new Event("visibilitychange")));
+        return until(this.ctx, s.what, () => {
+          const b = document.getElementById("update-button");
+          return { ok: !b.hidden && b.textContent === "New version: reload", hidden: b.hidden };
+        });
+      case "load":   // the page's address opened again in this tab, as a new visit (not a reload)
+        await page.goto("about:blank");
+        await page.goto(this.caseUrl);
+        this.soundSeen = 0;
+        return undefined;
+      case "build-is": {   // the page runs the build s.build of the host, and nothing of the other
+        const want = this.host.builds[s.build];
+        const other = this.host.builds[s.build === "A" ? "B" : "A"];
+        const foreign = other.files.filter((f) => !want.files.includes(f));
+        return until(this.ctx, s.what, (arg) => {
+          const build = document.documentElement.getAttribute("data-build");
+          const loaded = performance.getEntriesByType("resource").map((e) => new URL(e.name).pathname.replace(/^\//, ""));
+          const mixed = loaded.filter((f) => arg.foreign.includes(f));
+          const variant = window.orvandelVariant || "A";
+          return { ok: build === arg.id && variant === arg.name && mixed.length === 0 && window.Module &&
+                       Module.orvandelStats.firstFrame !== null, build, variant, mixed };
+        }, { id: want.id, name: s.build, foreign }, LOAD_TIMEOUT);
       }
       case "leave-shown":
         return until(this.ctx, s.what, (shown) => {
@@ -505,7 +665,8 @@ class Run {
           await fresh.goto(this.url);
           await until(fresh.mainFrame(), "the first visit loaded and kept by the service worker", async () => {
             const reg = await navigator.serviceWorker.getRegistration();
-            const kept = await caches.open("orvandel-site").then((c) => c.keys()).catch(() => []);
+            const kept = await caches.keys().then((names) => Promise.all(names.filter((n) => n.startsWith("orvandel-"))
+            .map((n) => caches.open(n).then((c) => c.keys())))).then((lists) => lists.flat()).catch(() => []);
             return { ok: !!(reg && reg.active) && kept.length >= 8 && window.Module && Module.orvandelStats.firstFrame !== null,
                      kept: kept.length };
           }, null, LOAD_TIMEOUT);
@@ -576,6 +737,8 @@ async function main() {
     console.log(`web e2e: ${run.passed} passed, 1 failed`);
     process.exitCode = 1;
   } finally {
+    if (run.host) run.host.remove();
+    if (run.context) await run.context.close().catch(() => {});
     log.end();
     await browser.close();
   }

@@ -158,7 +158,7 @@ Canvas make_sound_icons(const Canvas& background) {
 
 }  // namespace
 
-Canvas make_menu_background() {
+Canvas make_menu_background(bool key_line) {
   Canvas bg(window_width, window_height, palette::night, false);
   draw_sky(bg, rgb(6, 5, 22), rgb(54, 38, 100), 5, 170, 360);
   bg.glow(470, 420, 170, palette::amber_deep, 0.30f);
@@ -168,7 +168,9 @@ Canvas make_menu_background() {
                                 "xooooosoxooooo"},
                            MazeView{462, 366, 418, 250, 330, 4, 7}, 0.35f);
   draw_hills(bg, 432, 10, 2.1f, rgb(16, 13, 42));
-  draw_text(bg, Face::Sans, 12, "F10: window or full screen", 10, 460, palette::lavender, Align::Left, 0.75f);
+  if (key_line) {
+    draw_text(bg, Face::Sans, 12, "F10: window or full screen", 10, 460, palette::lavender, Align::Left, 0.75f);
+  }
   return bg;
 }
 
@@ -217,4 +219,9 @@ void write_menu_pictures(const std::string& out_dir) {
   make_button_sheet("Play", "Exit", bg.crop(play_x, play_y, button_w, button_h), bg.crop(exit_x, exit_y, button_w, button_h))
       .write_bmp(out_dir + "/buttonsMenu.bmp");
   make_sound_icons(bg).write_bmp(out_dir + "/sound.bmp");
+  // The page on a touch screen shows this one instead: no keyboard there, so no line about F10.
+  // Everything else, the subtitle too, is as in bcMenu.bmp, so the same title and buttons fit it.
+  Canvas touch_bg = make_menu_background(false);
+  make_title(touch_bg);
+  touch_bg.write_bmp(out_dir + "/bcMenu-tap.bmp");
 }

@@ -7,10 +7,11 @@
 
 // The title menu's background: the title, the buttons and the sound icon are antialiased
 // against it, as they are always drawn over it at fixed places.
-Canvas make_menu_background();
+Canvas make_menu_background(bool key_line = true);   // key_line: the F10 line at the bottom
 
 // bcMenu.bmp (the scenery with the title's subtitle and ornament), title.tga (the lettering and
-// its glow), buttonsMenu.bmp and sound.bmp.
+// its glow), buttonsMenu.bmp and sound.bmp; and bcMenu-tap.bmp, the page's bcMenu.bmp on a
+// touch screen, without the F10 line.
 void write_menu_pictures(const std::string& out_dir);
 // blocks.bmp, player.bmp, lifes.bmp and ann.bmp.
 void write_maze_pictures(const std::string& out_dir);

@@ -53,22 +53,41 @@ var orvandelEditorPage = (function () {
     return "";
   });
 
-  var Module = {
-    canvas: canvas,
-    noInitialRun: true,
-    orvandelEditorRequests: requests,
-    print: function (text) { console.log(text); },
-    printErr: function (text) { console.warn(text); },
-    setStatus: function (text) {
-      var m = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(text || "");
-      if (m) {
-        var done = Number(m[1]);
-        var total = Number(m[2]);
+  // The Data: the game's own packages, the same files as the game's page loads (packages.js),
+  // written into the file system before the editor starts.
+  var packages = ["start", "rest"];
+  var loadData = function () {
+    var total = 0;
+    var got = {};
+    packages.forEach(function (name) { total += orvandelPackages.size(name); got[name] = 0; });
+    var progress = function (name) {
+      return function (bytes) {
+        got[name] = bytes;
+        var done = 0;
+        packages.forEach(function (n) { done += got[n]; });
         document.getElementById("loading-bar").style.width = (total ? 100 * done / total : 0) + "%";
         document.getElementById("loading-text").textContent =
           "Loading… " + Math.round(done / 1024) + " of " + Math.round(total / 1024) + " KiB";
-      }
-    },
+      };
+    };
+    Module.addRunDependency("orvandel-data");
+    Promise.all(packages.map(function (name) { return orvandelPackages.fetch(name, progress(name)); }))
+      .then(function (buffers) {
+        buffers.forEach(function (buffer, i) { orvandelPackages.write(Module.FS, packages[i], buffer); });
+        Module.removeRunDependency("orvandel-data");
+      }, function (e) {
+        document.getElementById("loading-text").textContent = "The editor's files could not be loaded (" + e.message + ").";
+      });
+  };
+
+  var Module = {
+    canvas: canvas,
+    noInitialRun: true,
+    locateFile: function (name) { return orvandelPackages.locate(name); },
+    preRun: [loadData],
+    orvandelEditorRequests: requests,
+    print: function (text) { console.log(text); },
+    printErr: function (text) { console.warn(text); },
     onRuntimeInitialized: function () {
       show("loading", false);
       canvas.focus();

@@ -1,7 +1,7 @@
 // The page around the game: loading, the veil whose first click starts the sound, the picture
 // fitted to any screen, the pointer lock of the game run and what a lost one costs (nothing),
 // touch steering, full screen, the end screen, the offline cache, the frame figures, and the
-// mazes of a link's fragment and of the day.
+// mazes of a link's fragment and of the day, the data packages, and a new build found online.
 "use strict";
 
 var orvandelPage = (function () {
@@ -21,7 +21,7 @@ var orvandelPage = (function () {
   // Figures read by the page test: times are performance.now() milliseconds since navigation.
   var stats = {
     firstFrame: null, frames: 0, work: [], latency: [],
-    dataBytes: 0, ready: null, started: null, ended: null, exitStatus: null,
+    dataBytes: 0, ready: null, restReady: null, started: null, ended: null, exitStatus: null,
   };
   var wokeAt = null;
   var pendingInput = null;   // the time stamp of the oldest input not yet answered by a frame
@@ -45,6 +45,90 @@ var orvandelPage = (function () {
   ["mousemove", "mousedown", "mouseup", "keydown", "keyup", "touchstart", "touchmove", "touchend"].forEach(function (type) {
     document.addEventListener(type, noteInput, { capture: true, passive: true });
   });
+
+  // -- the Data ----------------------------------------------------------------------------------
+  // The title's first frame needs only the start package (the ten pictures the game loads at
+  // start, fetched at once, beside the program); a touch screen also gets the touch package, its
+  // own two of them. The rest (theme, slides, levels, sounds) is fetched after the first frame
+  // and written into the game's files whole. Until it is there the game runs nothing but the
+  // title under the veil, and the one file the title asks for from it, the theme, is read
+  // when it has arrived: the first click that starts the game waits for the rest, so the game
+  // finds every file of the Data as if it had all been there from the start.
+  var firstPackages = coarse ? ["start", "touch"] : ["start"];
+  var restFiles = {};
+  orvandelPackages.files("rest").forEach(function (f) { restFiles[f] = true; });
+  var restReady = false;
+  var restFailed = null;
+  var restShare = 0;          // the part of the rest downloaded, 0..1
+  var afterRest = [];         // called once the rest is in place
+  var whenRest = function (f) { if (restReady) f(); else afterRest.push(f); };
+  var firstBytes = 0;
+  var firstGot = {};
+  firstPackages.forEach(function (name) { firstBytes += orvandelPackages.size(name); firstGot[name] = 0; });
+  var firstProgress = function (name) {
+    return function (bytes) {
+      firstGot[name] = bytes;
+      var done = 0;
+      firstPackages.forEach(function (n) { done += firstGot[n]; });
+      var part = firstBytes ? Math.min(1, done / firstBytes) : 0;
+      byId("loading-bar").style.width = 100 * part + "%";
+      byId("loading-text").textContent = "Loading… " + Math.round(100 * part) + " %";
+    };
+  };
+  // Fetched at once, beside the program's own download.
+  var firstData = Promise.all(firstPackages.map(function (name) { return orvandelPackages.fetch(name, firstProgress(name)); }));
+  var loadFailed = function (e) {
+    byId("loading-text").textContent = "The game's files could not be loaded (" + (e && e.message || e) + "). Reload to try again.";
+    show("loading", true);
+    setVeil(null);
+  };
+  var writeFirstData = function () {
+    Module.addRunDependency("orvandel-data");
+    firstData.then(function (buffers) {
+      buffers.forEach(function (buffer, i) { orvandelPackages.write(Module.FS, firstPackages[i], buffer); });
+      stats.dataBytes = firstBytes;
+      byId("loading-bar").style.width = "100%";
+      Module.removeRunDependency("orvandel-data");
+    }, loadFailed);
+  };
+  var fetchRest = function () {
+    orvandelPackages.fetch("rest", function (bytes, total) { restShare = total ? bytes / total : 0; waitingText(); })
+      .then(function (buffer) {
+        orvandelPackages.write(Module.FS, "rest", buffer);
+        restReady = true;
+        stats.restReady = performance.now();
+        if (window.orvandelAfterData) window.orvandelAfterData(Module);   // the page test's hook
+        afterRest.splice(0).forEach(function (f) { f(); });
+      }, function (e) {
+        restFailed = e;
+        loadFailed(e);
+      });
+  };
+  // The theme is read by the sound engine (sound/audio_web.cpp) as the title starts: a read of a
+  // file of the rest before it has arrived is answered when it has, and only then is it known
+  // whether the file is there (the sound log says so then).
+  var holdReads = function (audio) {
+    var read = null;
+    var decode = null;
+    var held = function (name) { return !restReady && restFiles[name.charAt(0) === "/" ? name : "/" + name]; };
+    var heldRead = function (name) { return held(name) ? { orvandelHeld: name } : read(name); };
+    var heldDecode = function (bytes, done) {
+      if (!bytes || !bytes.orvandelHeld) { decode(bytes, done); return; }
+      var log = Module.orvandelSoundLog || [];
+      var entry = log.length && log[log.length - 1].file === bytes.orvandelHeld ? log[log.length - 1] : {};
+      entry.found = undefined;
+      whenRest(function () {
+        var real = read(bytes.orvandelHeld);
+        entry.found = real !== null;
+        decode(real, done);
+      });
+    };
+    // the engine sets its own read and decode after it is made: they are kept under these
+    Object.defineProperty(audio, "read", { configurable: true, get: function () { return heldRead; },
+                                           set: function (f) { read = f; } });
+    Object.defineProperty(audio, "decode", { configurable: true, get: function () { return heldDecode; },
+                                             set: function (f) { decode = f; } });
+  };
 
   var noticeTimer = null;
   var notice = function (text, lasting) {
@@ -184,7 +268,23 @@ var orvandelPage = (function () {
     var a = audio();
     if (a && a.context.state === "suspended" && !document.hidden) a.context.resume().catch(function () {});
   };
+  var startWanted = false;
+  var waitingText = function () {
+    if (startWanted && !restReady && !restFailed) setVeil("Loading… " + Math.round(100 * restShare) + " %");
+  };
   var begin = function () {
+    if (!restReady) {
+      // the click is kept: the game starts as soon as the rest of its files is there. The sound
+      // may start only inside the player's gesture: now, with nothing to play yet.
+      resumeSound();
+      if (!startWanted) {
+        startWanted = true;
+        whenRest(begin);
+      }
+      waitingText();
+      return;
+    }
+    if (started) return;
     started = true;
     stats.started = performance.now();
     setVeil(null);
@@ -360,13 +460,15 @@ var orvandelPage = (function () {
   window.addEventListener("touchcancel", fingerUp, { capture: true, passive: false });
 
   // -- the module -------------------------------------------------------------------------------
-  // On a touch screen the waiting notice says "Tap": the content has its own picture for it.
+  // On a touch screen the waiting notice says "Tap", and the title has no line about F10: the
+  // content has its own pictures for them (the touch package).
   var forTouch = function () {
     if (!coarse) return;
-    try {
-      var picture = Module.FS.readFile("/Data/ann-tap.bmp");
-      Module.FS.writeFile("/Data/ann.bmp", picture);
-    } catch (e) {}
+    [["/Data/ann-tap.bmp", "/Data/ann.bmp"], ["/Data/bcMenu-tap.bmp", "/Data/bcMenu.bmp"]].forEach(function (pair) {
+      try {
+        Module.FS.writeFile(pair[1], Module.FS.readFile(pair[0]));
+      } catch (e) {}
+    });
   };
 
   // -- levels as links ----------------------------------------------------------------------
@@ -433,9 +535,15 @@ var orvandelPage = (function () {
     var text = String(date);
     return text.slice(0, 4) + "-" + text.slice(4, 6) + "-" + text.slice(6);
   };
+  var dayWaiting = false;
   byId("day-button").addEventListener("click", function (e) {
     e.stopPropagation();
     if (!Module._orvandel_maze_of_the_day || !Module.calledRun) return;
+    if (!restReady) {   // the shipped levels are still on their way: the day's maze goes in after them
+      if (!dayWaiting) whenRest(function () { byId("day-button").click(); });
+      dayWaiting = true;
+      return;
+    }
     var date = utcDate();
     var link = Module.UTF8ToString(Module._orvandel_maze_of_the_day(date));
     if (!playFragment(link, "the day, " + dayText(date))) return;
@@ -443,13 +551,46 @@ var orvandelPage = (function () {
     if (!started) begin();
   });
 
-  // Offline play and installing: the service worker keeps the site. It is registered once the
-  // title is up, so that keeping the site never competes with the first download.
+  // Offline play and installing: the service worker keeps the site (sw.js). It is registered once
+  // the whole Data is here, so that keeping the site never competes with the page's download,
+  // and takes what the page fetched from the browser's cache.
+  var registration = null;
   var registerWorker = function () {
-    if ("serviceWorker" in navigator && window.isSecureContext) {
-      navigator.serviceWorker.register("sw.js").catch(function () {});
-    }
+    if (!("serviceWorker" in navigator) || !window.isSecureContext) return;
+    navigator.serviceWorker.register("sw.js", { updateViaCache: "none" }).then(function (r) {
+      registration = r;
+    }).catch(function () {});
   };
+  // A new build on the host: the entry point is asked for past every cache (its answer also
+  // refreshes the browser's copy, so the next load is the new build even where no service worker
+  // runs), and when it names another build than this page's, the page offers to reload. Asked
+  // once the page is complete, whenever the tab is shown again, and every hour.
+  var thisBuild = document.documentElement.getAttribute("data-build");
+  var updateShown = false;
+  var checkForUpdate = function () {
+    if (registration) registration.update().catch(function () {});
+    if (!window.fetch || updateShown) return;
+    fetch(window.location.pathname + window.location.search, { cache: "no-cache" }).then(function (response) {
+      return response.ok ? response.text() : "";
+    }).then(function (text) {
+      var m = /data-build="([0-9a-f]+)"/.exec(text);
+      if (!m || m[1] === thisBuild || stats.ended !== null) return;
+      updateShown = true;
+      showUpdate();
+    }).catch(function () {});
+  };
+  var showUpdate = function () {
+    show("update-button", updateShown && !steering && stats.ended === null);
+    fit();
+  };
+  byId("update-button").addEventListener("click", function (e) {
+    e.stopPropagation();
+    window.location.reload();
+  });
+  document.addEventListener("visibilitychange", function () {
+    if (!document.hidden && restReady) checkForUpdate();
+  });
+  setInterval(function () { if (restReady) checkForUpdate(); }, 3600 * 1000);
 
   var endScreen = function () {
     try {
@@ -462,27 +603,18 @@ var orvandelPage = (function () {
   var Module = {
     canvas: canvas,
     noInitialRun: true,
+    locateFile: function (name) { return orvandelPackages.locate(name); },
+    preRun: [function () { writeFirstData(); }],
     orvandelStats: stats,
     print: function (text) { console.log(text); },
     printErr: function (text) { console.warn(text); },
-    setStatus: function (text) {
-      var m = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(text || "");
-      if (m) {
-        var done = Number(m[1]);
-        var total = Number(m[2]);
-        stats.dataBytes = total;
-        var part = total ? Math.min(1, done / total) : 0;
-        byId("loading-bar").style.width = 100 * part + "%";
-        byId("loading-text").textContent = "Loading… " + Math.round(100 * part) + " %";
-      }
-    },
     // The game starts at once under the veil, so the title menu is there behind it; its sound
     // waits for the first click, as browsers require.
     onRuntimeInitialized: function () {
       stats.ready = performance.now();
       if (window.orvandelBeforeMain) window.orvandelBeforeMain(Module);   // the page test's hook
-      playLink();
       forTouch();
+      whenRest(playLink);
       try {
         Module.callMain([]);
       } catch (e) {
@@ -501,6 +633,7 @@ var orvandelPage = (function () {
       canvas.style.cursor = "";
       show("fullscreen-button", false);
       show("day-button", false);
+      show("update-button", false);
       showLeaveButton();
       endScreen();
     },
@@ -518,13 +651,17 @@ var orvandelPage = (function () {
         document.title = pageTitle;   // the game names its window: the tab keeps the page's name
         show("loading", false);
         if (!started) setVeil(word() + " to start");
-        registerWorker();
+        waitingText();
+        fetchRest();
+        whenRest(registerWorker);
+        whenRest(checkForUpdate);
       }
       if (pointerChanged) {
         pointerChanged = false;
         canvas.style.cursor = steering ? (realPointer ? "crosshair" : "none") : "";
         show("fullscreen-button", !steering);
         show("day-button", !steering);
+        showUpdate();
         showLeaveButton();
         if (steering) {
           if (!paused) lock();
@@ -542,6 +679,13 @@ var orvandelPage = (function () {
     },
     orvandelFrameWake: function () { wokeAt = performance.now(); },
   };
+
+  var engine = null;
+  Object.defineProperty(Module, "orvandelAudio", {
+    configurable: true,
+    get: function () { return engine; },
+    set: function (audio) { engine = audio; if (audio) holdReads(audio); },
+  });
 
   byId("again-button").addEventListener("click", function () {
     window.location.reload();

@@ -1,37 +1,80 @@
-// The offline cache: the whole site is kept at the first visit, and every later request goes
-// to the network first (through the browser's HTTP cache, so a host that sends no Cache-Control
-// may keep an old build fresh for a while) and falls back on what was kept, so the game still
-// plays with the network gone.
+// The offline cache of one build of the site. The build's files are named by their content, so
+// each is kept for ever once it is here, and two builds never mix: a page is the index.html of
+// one build and the files it names. The entry points (the page, the manifest, the icons) are
+// asked for past the browser's cache (revalidated), so whatever Cache-Control a host sends, a
+// new build on the host is the page of the next load online; with the network gone the page of
+// this worker's build is played. A new build brings a new sw.js (it names the build), which the
+// browser finds when it checks the worker (the page asks it to, past every cache).
 "use strict";
 
-var cacheName = "orvandel-site";
-var site = ["./", "index.html", "page.js", "page.css", "orvandel.js", "orvandel.wasm", "orvandel.data",
-            "manifest.webmanifest", "icon-32.png", "icon-192.png", "icon-512.png"];
+var build = "{{build}}";
+var cacheName = "orvandel-" + build;
+var buildFiles = [{{build-files}}];
+var entryFiles = ["index.html", "manifest.webmanifest", "icon-32.png", "icon-192.png", "icon-512.png"];
+var named = /\.[0-9a-f]{12}\.[a-z]+$/;   // a file of a build: NAME.HASH.EXT
 
-// What the page has just downloaded is taken from the browser's HTTP cache as it is, not fetched
-// again: the first visit downloads each file once.
+// The build's files from any earlier build's cache or from the browser's HTTP cache as they are
+// (the page has just downloaded them), else from the network: nothing is downloaded twice. The
+// entry points are revalidated, and the page must be this build's, or the worker is not
+// installed (the host changed in between: the next check finds the newer worker).
 self.addEventListener("install", function (event) {
-  var kept = site.map(function (file) { return new Request(file, { cache: "force-cache" }); });
-  event.waitUntil(caches.open(cacheName).then(function (cache) { return cache.addAll(kept); })
-    .then(function () { return self.skipWaiting(); }));
+  event.waitUntil(caches.open(cacheName).then(function (cache) {
+    var keepFile = function (file) {
+      return caches.match(file).then(function (kept) {
+        if (kept) return cache.put(file, kept);
+        return fetch(new Request(file, { cache: "force-cache" })).then(function (response) {
+          if (!response.ok) throw new Error(file + ": " + response.status);
+          return cache.put(file, response);
+        });
+      });
+    };
+    var keepEntry = function (file) {
+      return fetch(new Request(file, { cache: "no-cache" })).then(function (response) {
+        if (!response.ok) {
+          if (file === "index.html") throw new Error(file + ": " + response.status);
+          return undefined;   // an icon the site does not have
+        }
+        if (file !== "index.html") return cache.put(file, response);
+        return response.clone().text().then(function (text) {
+          if (text.indexOf('data-build="' + build + '"') < 0) throw new Error("index.html is of another build");
+          return cache.put(file, response);
+        });
+      });
+    };
+    return Promise.all(buildFiles.map(keepFile).concat(entryFiles.map(keepEntry)));
+  }).then(function () { return self.skipWaiting(); }));
 });
 
+// Caches of older builds go, but the one before this: a page of it still open may yet ask for a
+// file it has not loaded.
 self.addEventListener("activate", function (event) {
-  event.waitUntil(self.clients.claim());
+  event.waitUntil(caches.keys().then(function (names) {
+    var older = names.filter(function (name) { return name.indexOf("orvandel-") === 0 && name !== cacheName; });
+    return Promise.all(older.slice(0, -1).map(function (name) { return caches.delete(name); }));
+  }).then(function () { return self.clients.claim(); }));
 });
 
 self.addEventListener("fetch", function (event) {
   var request = event.request;
-  if (request.method !== "GET" || new URL(request.url).origin !== self.location.origin) return;
-  event.respondWith(fetch(request).then(function (response) {
-    if (response.ok) {
-      var copy = response.clone();
-      caches.open(cacheName).then(function (cache) { return cache.put(request, copy); });
-    }
-    return response;
-  }).catch(function () {
-    return caches.match(request, { ignoreSearch: true }).then(function (kept) {
-      return kept || Response.error();
-    });
+  var url = new URL(request.url);
+  if (request.method !== "GET" || url.origin !== self.location.origin) return;
+  if (named.test(url.pathname)) {
+    event.respondWith(caches.match(request, { ignoreSearch: true }).then(function (kept) {
+      return kept || fetch(request).then(function (response) {
+        if (response.ok) {
+          var copy = response.clone();
+          caches.open(cacheName).then(function (cache) { return cache.put(request, copy); });
+        }
+        return response;
+      });
+    }));
+    return;
+  }
+  var fresh = request.mode === "navigate" ? fetch(request.url, { cache: "no-cache", credentials: "same-origin" })
+                                          : fetch(new Request(request, { cache: "no-cache" }));
+  event.respondWith(fresh.catch(function () {
+    return caches.open(cacheName).then(function (cache) {
+      return cache.match(request.mode === "navigate" ? "index.html" : request, { ignoreSearch: true });
+    }).then(function (kept) { return kept || Response.error(); });
   }));
 });
