@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "editor/file_access.h"
 #include "editor/host.h"
 #include "editor/level_files.h"
 #include "editor/maze_sources.h"
@@ -102,7 +103,7 @@ std::string base_name(const std::string& path) {
 std::string shown_name() { return state.file.empty() ? "(no name)" : base_name(state.file); }
 
 std::string full_path(const std::string& name) {
-  if (!name.empty() && name[0] == '/') return name;
+  if (is_full_path(name)) return name;
   return state.user_folder + (state.user_folder.empty() || state.user_folder.back() == '/' ? "" : "/") + name;
 }
 
