@@ -20,7 +20,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, os.pardir, "e2e"))
 
 from editor_e2e import CELL, EDITOR_SIZE, GAME_SIZE, EditorRun, Failure  # noqa: E402
-from wine_tools import STEP_TIMEOUT, run_wine, windows_path, wine_folder  # noqa: E402
+from wine_tools import STEP_TIMEOUT, windows_path, wine_folder  # noqa: E402
 from xsession import wait_for  # noqa: E402
 
 LEVEL = "level2.txt"   # the shipped level the player's maze.txt starts as

@@ -24,7 +24,7 @@ sys.path.insert(0, os.path.join(HERE, os.pardir, "e2e"))
 import e2e  # noqa: E402
 import levels  # noqa: E402
 from e2e import Failure, Run  # noqa: E402
-from wine_tools import STEP_TIMEOUT, run_wine, windows_path, wine_folder  # noqa: E402
+from wine_tools import run_wine, windows_path, wine_folder  # noqa: E402
 
 PACK = (2, 5, 9)      # the shipped levels that become the pack's levels 1, 2 and 3
 LINKED = 4            # the shipped level sent as a link
