@@ -86,6 +86,18 @@ bool kept_name_of(const std::string& name, const std::string& hash) {
   return name.size() == head.size() + tail.size() || name[head.size()] == '-';
 }
 
+// The final path of an open file or folder, as the system names it; empty when unknown.
+std::wstring final_path(HANDLE handle) {
+  std::vector<wchar_t> buffer(MAX_PATH + 1);
+  for (int tries = 0; tries < 2; ++tries) {
+    const DWORD n = GetFinalPathNameByHandleW(handle, buffer.data(), static_cast<DWORD>(buffer.size()), FILE_NAME_NORMALIZED);
+    if (n == 0) return std::wstring();
+    if (n < buffer.size()) return std::wstring(buffer.data(), n);
+    buffer.resize(n + 1);
+  }
+  return std::wstring();
+}
+
 // A kept file of this session: open, shared with no one, for as long as the session runs.
 struct Kept {
   std::string file;   // the level file it keeps the maze of
@@ -120,15 +132,40 @@ void let_go(Kept& kept, bool remove) {
   kept.handle = INVALID_HANDLE_VALUE;
 }
 
+// Whether the file open as `handle` is the one `path` names itself, and no file that a link
+// there led to: its final name is the state folder's final name and the name opened.
+bool named_as_opened(HANDLE handle, const std::wstring& path) {
+  const std::wstring file = final_path(handle);
+  const HANDLE folder = CreateFileW(state_folder().c_str(), FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (folder == INVALID_HANDLE_VALUE) return false;
+  const std::wstring folder_name = final_path(folder);
+  CloseHandle(folder);
+  const std::size_t slash = path.find_last_of(L"\\/");
+  const std::wstring name = slash == std::wstring::npos ? path : path.substr(slash + 1);
+  const std::wstring expected = folder_name + L"\\" + name;
+  return !file.empty() && !folder_name.empty() && CompareStringOrdinal(file.c_str(), -1, expected.c_str(), -1, TRUE) == CSTR_EQUAL;
+}
+
 // Opens a kept file for this session alone, never through a link: INVALID_HANDLE_VALUE, with
 // the system's error, when another session holds it or it is no plain file.
 HANDLE open_kept(const std::wstring& path, DWORD disposition) {
+  // Looked at by name first: a file system that follows a link in spite of
+  // FILE_FLAG_OPEN_REPARSE_POINT (Wine's, for a Unix symbolic link) still names it one here.
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (disposition == OPEN_EXISTING &&
+      (attributes == INVALID_FILE_ATTRIBUTES || (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0)) {
+    SetLastError(ERROR_INVALID_NAME);
+    return INVALID_HANDLE_VALUE;
+  }
   const HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, disposition,
                                     FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return handle;
   BY_HANDLE_FILE_INFORMATION info;
   if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &info) ||
-      (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
+      (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0 ||
+      !named_as_opened(handle, path)) {
     CloseHandle(handle);
     SetLastError(ERROR_INVALID_NAME);
     return INVALID_HANDLE_VALUE;

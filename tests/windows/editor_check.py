@@ -20,10 +20,19 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, os.pardir, "e2e"))
 
 from editor_e2e import CELL, EDITOR_SIZE, GAME_SIZE, EditorRun, Failure  # noqa: E402
-from wine_tools import STEP_TIMEOUT, windows_path, wine_folder  # noqa: E402
+from wine_tools import STEP_TIMEOUT, level_link, windows_path, wine_folder, x_clipboard  # noqa: E402
 from xsession import wait_for  # noqa: E402
 
+KEY_TIMEOUT = 15.0     # a key sent to a Wine window now and then takes seconds to arrive
 LEVEL = "level2.txt"   # the shipped level the player's maze.txt starts as
+
+
+def path_hash(path):
+    """The part of a kept file's name that names its level file: FNV-1a of the path."""
+    value = 14695981039346656037
+    for byte in path.encode():
+        value = ((value ^ byte) * 1099511628211) & 0xFFFFFFFFFFFFFFFF
+    return "%016x" % value
 
 
 def grid_text(rows):
@@ -92,22 +101,41 @@ class WineEditorRun(EditorRun):
         floors = [(c, r) for r in range(1, 11) for c in range(1, 15) if rows[r][c] == "o"]
         first, second = floors[0], floors[-1]
 
+        # A kept file of maze.txt that is a symbolic link, to a maze with `first` walled: never
+        # read through, never written, never removed.
+        os.makedirs(self.state, exist_ok=True)
+        linked_rows = [list(row) for row in rows]
+        linked_rows[first[1]][first[0]] = "x"
+        target = os.path.join(self.work, "elsewhere.txt")
+        target_bytes = ("Z:%s/maze.txt\n" % self.work).encode() + grid_text(linked_rows)
+        with open(target, "wb") as fh:
+            fh.write(target_bytes)
+        link = os.path.join(self.state, "editor-unsaved-%s-1-1-1.txt" % path_hash("Z:%s/maze.txt" % self.work))
+        os.symlink(target, link)
+
         self.start()
         self.wait_verdict("good", "the shipped %s opened as maze.txt" % LEVEL)
         if self.is_wall(*first) or not self.is_wall(0, 0):
-            raise Failure("the cells shown are not those of maze.txt")
-        self.ok("orvandel-editor.exe opens maze.txt (a shipped level) and proves it solvable")
+            raise Failure("the cells shown are not those of maze.txt (a kept file that is a link was read?)")
+        self.ok("orvandel-editor.exe opens maze.txt (a shipped level) and proves it solvable; a kept file "
+                "that is a link is not read")
 
         self.stroke([first])
         self.key("s")
         rows[first[1]][first[0]] = "x"
         want = grid_text(rows)
-        if not wait_for(lambda: open(maze, "rb").read() == want, 5):
+        if not wait_for(lambda: open(maze, "rb").read() == want, KEY_TIMEOUT):
             raise Failure("s did not save the painted wall: maze.txt holds %r" % open(maze, "rb").read())
-        left = [n for n in os.listdir(self.work) if n != "maze.txt"]
+        left = [n for n in os.listdir(self.work) if n not in ("maze.txt", "elsewhere.txt")]
         if left:
             raise Failure("the save left %s beside maze.txt" % ", ".join(left))
         self.ok("a wall painted and saved: maze.txt holds exactly the new maze, nothing left beside it")
+
+        self.key("l")
+        shared = "#" + level_link(["".join(row) for row in rows])
+        if not wait_for(lambda: x_clipboard() == shared, KEY_TIMEOUT):
+            raise Failure("l put %r on the clipboard, not the maze's link %s" % (x_clipboard(), shared))
+        self.ok("l puts the maze's whole level link on the clipboard (%d characters)" % len(shared))
 
         notes = os.path.join(self.work, "notes.txt")
         with open(notes, "wb") as fh:
@@ -121,13 +149,13 @@ class WineEditorRun(EditorRun):
         time.sleep(1.0)
         if open(notes, "rb").read() != b"not a maze\r\n" or not os.path.isdir(folder) or os.listdir(folder):
             raise Failure("save as onto a file that is no level, or onto a folder, changed it")
-        if sorted(os.listdir(self.work)) != ["box.txt", "maze.txt", "notes.txt"]:
+        if sorted(os.listdir(self.work)) != ["box.txt", "elsewhere.txt", "maze.txt", "notes.txt"]:
             raise Failure("the refused saves left files: %s" % ", ".join(sorted(os.listdir(self.work))))
         self.ok("save as notes.txt (no level) asks and n leaves it; a folder box.txt is not replaced")
 
         # Unsaved changes, then the editor killed: the next start offers them again.
         self.stroke([second])
-        if not wait_for(lambda: len(self.kept_files()) == 1, 5):
+        if not wait_for(lambda: len(self.kept_files()) == 2, 5):
             raise Failure("an unsaved change made no kept file in %s" % self.state)
         os.kill(self.proc.pid, signal.SIGKILL)
         self.proc.wait(STEP_TIMEOUT)
@@ -140,7 +168,7 @@ class WineEditorRun(EditorRun):
         self.key("s")
         rows[second[1]][second[0]] = "x"
         want = grid_text(rows)
-        if not wait_for(lambda: open(maze, "rb").read() == want and not self.kept_files(), 5):
+        if not wait_for(lambda: open(maze, "rb").read() == want and self.kept_files() == [link], KEY_TIMEOUT):
             raise Failure("saving the kept maze: maze.txt %s, kept files %s"
                           % ("as wanted" if open(maze, "rb").read() == want else "not as wanted", self.kept_files()))
         self.ok("unsaved changes survive a killed editor: offered at the next start, saved, and the kept file gone")
@@ -149,7 +177,7 @@ class WineEditorRun(EditorRun):
         self.key("p")
         if not wait_for(lambda: self.size() == GAME_SIZE, 10):
             raise Failure("p did not start the game run (the window is %s)" % (self.size(),))
-        if not wait_for(lambda: len(self.play_folders()) == len(before) + 1, 5):
+        if not wait_for(lambda: len(self.play_folders()) == len(before) + 1, KEY_TIMEOUT):
             raise Failure("the game run plays from no private folder in %%TEMP%% (%s held %s and holds %s)"
                           % (self.temporary, before, ", ".join(sorted(os.listdir(self.temporary)))))
         time.sleep(0.5)
@@ -161,6 +189,9 @@ class WineEditorRun(EditorRun):
         self.ok("p plays the maze in the game from a private folder, Esc comes back, and the folder is gone")
         self.close("after play")
         self.ok("a close request ends the editor with status 1")
+        if not os.path.islink(link) or open(target, "rb").read() != target_bytes:
+            raise Failure("the kept file that is a link, or its target, was changed")
+        self.ok("the kept file that is a link and its target are as they were")
 
     def cleanup(self):
         super().cleanup()

@@ -7,16 +7,13 @@ game; every run leaves neither its private folder in %TEMP% nor a change in the 
 Run by run_wine.sh inside its Xvfb: `levels_check.py GAME_DIR SHOTS_DIR`, with WINEPREFIX set.
 """
 
-import base64
 import glob
 import os
 import shutil
-import struct
 import subprocess
 import sys
 import tempfile
 import time
-import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, os.pardir, "e2e"))
@@ -24,7 +21,7 @@ sys.path.insert(0, os.path.join(HERE, os.pardir, "e2e"))
 import e2e  # noqa: E402
 import levels  # noqa: E402
 from e2e import Failure, Run  # noqa: E402
-from wine_tools import run_wine, windows_path, wine_folder  # noqa: E402
+from wine_tools import level_link, run_wine, windows_path, wine_folder  # noqa: E402
 
 PACK = (2, 5, 9)      # the shipped levels that become the pack's levels 1, 2 and 3
 LINKED = 4            # the shipped level sent as a link
@@ -32,20 +29,9 @@ WALLED_IN = ["xxxxxxxxxxxxxxxx", "xsxoooooooooooox", "xxxoooooooooooox"] + ["xoo
             ["xooooooooooooobx", "xxxxxxxxxxxxxxxx"]
 
 
-def level_link(path):
-    """The link of one level file, as the maze model writes it (maze/level_link.h)."""
+def file_link(path):
     with open(path) as fh:
-        rows = [line for line in fh.read().split("\n") if line]
-    kinds = {"x": 0, "o": 1, "s": 1, "b": 2}
-    cells = [kinds[c] for row in rows for c in row]
-    start = [c for row in rows for c in row].index("s")
-    body = bytearray([(1 << 4) | 1])
-    for i in range(0, len(cells), 4):
-        four = cells[i:i + 4]
-        body.append(four[0] << 6 | four[1] << 4 | four[2] << 2 | four[3])
-    body.append(start)
-    body += struct.pack(">I", zlib.crc32(bytes(body)) & 0xFFFFFFFF)
-    return base64.urlsafe_b64encode(bytes(body)).decode().rstrip("=")
+        return level_link([line for line in fh.read().split("\n") if line])
 
 
 class LevelsRun:
@@ -70,10 +56,11 @@ class LevelsRun:
     def play(self, arguments, played, what):
         """The launcher started on `arguments`, its levels `played` steered to their goals."""
         run = self.run
+        before = len(self.play_folders())
         e2e.GAME_COMMAND = ["wine", os.path.join(self.game_dir, "orvandel-levels.exe")] + arguments
         game = run.open_title(folder=self.work)
-        if len(self.play_folders()) != 1:
-            raise Failure("%s: the game runs from %d private folders" % (what, len(self.play_folders())))
+        if len(self.play_folders()) != before + 1:
+            raise Failure("%s: the game runs from no private folder of its own" % what)
         run.to_mode_menu(game)
         game.click(*e2e.MODE_START)
         for k, level in enumerate(played):
@@ -110,7 +97,7 @@ class LevelsRun:
                     "and removes its private folder; the pack is as it was")
 
         linked = levels.read_levels(data)[LINKED - 1]
-        link = "https://example.org/orvandel/index.html#" + level_link(linked.path)
+        link = "https://example.org/orvandel/index.html#" + file_link(linked.path)
         game = self.play([link], [linked], "a level link")
         game.expect(self.run.content.slide(self.run.ending[0]), "the ending show after the link's maze")
         game.close()
@@ -137,7 +124,7 @@ class LevelsRun:
         long_file = os.path.join(self.work, "long.txt")
         with open(long_file, "wb") as fh:
             fh.write(open(os.path.join(pack, "level1.txt"), "rb").read() + b"\n" * 70000)
-        changed = level_link(linked.path)
+        changed = file_link(linked.path)
         changed = changed[:-1] + ("B" if changed[-1] == "A" else "A")
         cases = [
             ("an unsolvable level", [windows_path(bad)], [windows_path(walled) + ": " + w for w in words]),
