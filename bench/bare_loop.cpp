@@ -146,12 +146,12 @@ int main(int argc, char** argv) {
   SDL_WM_SetCaption("Orvandel", nullptr);
 #if BARE_LOOP_SOUND
   // The game's mixer settings; without a device the loop runs silent, like the game.
-  const bool sound = Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) == 0;
-  if (sound) Mix_AllocateChannels(16);
+  const bool mixer_open = Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) == 0;
+  if (mixer_open) Mix_AllocateChannels(16);
 #endif
   for (int i = 0; i < ImageCount; ++i) images[i] = load(image_paths[i]);
 #if BARE_LOOP_SOUND
-  if (sound) {
+  if (mixer_open) {
     if (Mix_Music* theme = Mix_LoadMUS("Data/theme.mp3")) Mix_PlayMusic(theme, -1);
   }
 #endif

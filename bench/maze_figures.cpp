@@ -1,24 +1,32 @@
 // maze_figures [COUNT]: the generator's figures by difficulty, as the README's table shows them:
 // COUNT mazes a difficulty (seeds 0 to COUNT - 1, 1000 by default), each proven by the analysis.
+// How many of them differ, the medians (with the range) of way, turns, junctions and dead ends,
+// the room and figure they span, how many candidates a maze drew (the mean) and the time one
+// maze takes.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
+#include <string>
+#include <vector>
 
+#include "maze/maze.h"
 #include "maze/maze_analysis.h"
 #include "maze/maze_generator.h"
 
 namespace {
 
-struct Range {
-  long sum = 0;
-  int low = 1 << 30, high = 0;
-  void add(int v) {
-    sum += v;
-    low = std::min(low, v);
-    high = std::max(high, v);
+struct Figures {
+  std::vector<int> values;
+  void add(int v) { values.push_back(v); }
+  int median() {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
   }
+  int low() const { return *std::min_element(values.begin(), values.end()); }
+  int high() const { return *std::max_element(values.begin(), values.end()); }
 };
 
 }  // namespace
@@ -29,14 +37,19 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: maze_figures [COUNT]\n");
     return 2;
   }
-  std::printf("| Difficulty | Solvable | Way (px) | Room (px) | Turns | Junctions | Dead ends | Figure | Time per maze |\n");
-  std::printf("|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+  std::printf("| Difficulty | Solvable | Distinct | Way (px) | Turns | Junctions | Dead ends | Room (px) | Figure | Candidates | Time per maze |\n");
+  std::printf("|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
   for (int d = easiest_difficulty; d <= hardest_difficulty; ++d) {
-    Range way, room, turns, junctions, dead_ends, figure;
+    Figures way, room, turns, junctions, dead_ends, figure;
+    std::set<std::string> mazes;
     int solvable = 0;
+    long candidates = 0;
     const auto begin = std::chrono::steady_clock::now();
     for (int seed = 0; seed < count; ++seed) {
-      const MazeAnalysis& a = generate_maze(d, static_cast<std::uint64_t>(seed)).analysis;
+      const GeneratedMaze g = generate_maze(d, static_cast<std::uint64_t>(seed));
+      const MazeAnalysis& a = g.analysis;
+      mazes.insert(maze_text(g.maze));
+      candidates += g.candidates;
       solvable += a.verdict == MazeVerdict::solvable && a.clearance_px >= promised_clearance(d);
       way.add(a.way_px);
       room.add(a.clearance_px);
@@ -46,11 +59,15 @@ int main(int argc, char** argv) {
       figure.add(a.difficulty_tenths);
     }
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count() / count;
-    auto mean = [count](const Range& r) { return static_cast<double>(r.sum) / count; };
-    std::printf("| %d | %.0f %% | %.0f (%d–%d) | %d–%d | %.1f (%d–%d) | %.1f (%d–%d) | %.1f | %.1f–%.1f | %.2f ms |\n", d,
-                100.0 * solvable / count, mean(way), way.low, way.high, room.low, room.high, mean(turns), turns.low,
-                turns.high, mean(junctions), junctions.low, junctions.high, mean(dead_ends), figure.low / 10.0,
-                figure.high / 10.0, ms);
+    auto spread = [](Figures& f) {
+      char text[48];
+      std::snprintf(text, sizeof text, "%d (%d–%d)", f.median(), f.low(), f.high());
+      return std::string(text);
+    };
+    std::printf("| %d | %.0f %% | %zu | %s | %s | %s | %s | %d–%d | %.1f–%.1f | %.1f | %.2f ms |\n", d, 100.0 * solvable / count,
+                mazes.size(), spread(way).c_str(), spread(turns).c_str(), spread(junctions).c_str(),
+                spread(dead_ends).c_str(), room.low(), room.high(), figure.low() / 10.0, figure.high() / 10.0,
+                static_cast<double>(candidates) / count, ms);
   }
   return 0;
 }

@@ -106,14 +106,15 @@ else()
 endif()
 orvandel_library(orvandel_editor
   SOURCES editor/editing.cpp editor/level_files.cpp editor/live_check.cpp editor/maze_sources.cpp
-          editor/editor_screen.cpp ${editor_platform_sources}
+          editor/editor_screen.cpp editor/pack.cpp editor/pack_files.cpp ${editor_platform_sources}
   LINKS orvandel_maze orvandel_shell ${editor_platform_links})
 # The editor's host: the page around editor.html, or nothing (the desktop and the tests; on
 # Windows its own kept files).
 if(ORVANDEL_PLATFORM STREQUAL "windows")
   orvandel_library(orvandel_editor_host_windows SOURCES editor/host_windows.cpp LINKS orvandel_maze_model)
 else()
-  orvandel_library(orvandel_editor_host_desktop SOURCES editor/host_desktop.cpp LINKS orvandel_maze_model)
+  orvandel_library(orvandel_editor_host_desktop SOURCES editor/host_desktop.cpp editor/clipboard_x11.cpp
+                   LINKS orvandel_maze_model orvandel_sdl X11)
 endif()
 
 if(ORVANDEL_PLATFORM STREQUAL "web")

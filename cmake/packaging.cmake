@@ -10,6 +10,7 @@
 #                                      to be started by the launcher (FHS /usr/libexec: programs
 #                                      run by other programs, not by users).
 #   libexec/orvandel/orvandel-editor   the maze editor program, started by its launcher
+#   libexec/orvandel/orvandel-copy-level  the launcher's safe copy of a level into its private folder
 #   share/games/orvandel/Data          the generated content, read-only at run time
 #   share/applications/orvandel.desktop
 #   share/icons/hicolor/NxN/apps/orvandel.png
@@ -139,6 +140,9 @@ if(TARGET orvandel-check-level)
   install(TARGETS orvandel-check-level RUNTIME DESTINATION "${ORVANDEL_INSTALL_GAMESDIR}" COMPONENT game)
   install(FILES "${ORVANDEL_GZIP_DIR}/orvandel-check-level.6.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/man6"
     COMPONENT game)
+endif()
+if(TARGET orvandel-copy-level)
+  install(TARGETS orvandel-copy-level RUNTIME DESTINATION "${ORVANDEL_INSTALL_GAME_DIR}" COMPONENT game)
 endif()
 # Read-only for everyone but the owner: the game never writes, and players are not root.
 install(DIRECTORY "${PROJECT_BINARY_DIR}/Data" DESTINATION "${ORVANDEL_INSTALL_DATA_DIR}" COMPONENT game

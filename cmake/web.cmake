@@ -73,8 +73,8 @@ foreach(program orvandel orvandel-editor)
   endif()
 endforeach()
 set_target_properties(orvandel-editor PROPERTIES OUTPUT_NAME editor)
-# The game's page also asks the program for the maze of the day.
-target_sources(orvandel PRIVATE src/maze/maze_of_the_day_web.cpp)
+# The game's page also asks the program for the maze of the day and for the mazes of a link.
+target_sources(orvandel PRIVATE src/maze/maze_of_the_day_web.cpp src/maze/level_link_web.cpp)
 
 # The pages: our own, not emscripten's generated one. The editor's page and its script stand
 # beside the game's, and are precompressed with the rest of the site.

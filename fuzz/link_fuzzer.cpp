@@ -18,33 +18,6 @@ namespace {
   std::abort();
 }
 
-// CRC-32 as zlib and PNG have it, as the link's last four bytes carry it.
-std::uint32_t crc32(const std::vector<std::uint8_t>& bytes) {
-  std::uint32_t crc = 0xFFFFFFFFu;
-  for (std::uint8_t b : bytes) {
-    crc ^= b;
-    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-  }
-  return crc ^ 0xFFFFFFFFu;
-}
-
-std::string base64url(const std::vector<std::uint8_t>& bytes) {
-  static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
-  std::string text;
-  std::uint32_t bits = 0;
-  int held = 0;
-  for (std::uint8_t b : bytes) {
-    bits = (bits << 8) | b;
-    held += 8;
-    while (held >= 6) {
-      held -= 6;
-      text += digits[(bits >> held) & 0x3F];
-    }
-  }
-  if (held > 0) text += digits[(bits << (6 - held)) & 0x3F];
-  return text;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -52,10 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size > 0 && (data[0] & 1) != 0) {
     text.assign(reinterpret_cast<const char*>(data) + 1, size - 1);
   } else {
-    std::vector<std::uint8_t> bytes(data + (size > 0 ? 1 : 0), data + size);
-    const std::uint32_t crc = crc32(bytes);
-    for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(static_cast<std::uint8_t>(crc >> shift));
-    text = base64url(bytes);
+    text = sealed_level_link(std::vector<std::uint8_t>(data + (size > 0 ? 1 : 0), data + size));
   }
   const LevelLink link = decode_level_link(text);
   if (!link.ok) {

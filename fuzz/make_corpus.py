@@ -145,3 +145,16 @@ write(picture_dir, "raw_rle_overrunning.bin", b"\x02" + tga(10, 4, 4, 24, b"\xff
 # a finding that the unit tests read too.
 with open(os.path.join(here, os.pardir, "tests", "robustness", "findings", "bmp_os2_depth_257.bmp"), "rb") as f:
     write(picture_dir, "raw_os2_depth_257.bin", b"\x03" + f.read())
+
+
+# A 16 × 16 24-bit BMP whose header puts its pixels elsewhere: from memory, the library's
+# seek to 2 GiB or more came back to the file's start and drew the header as pixels; the
+# others start inside the header, or leave the last rows past the file's end.
+def bmp_with_pixel_offset(offset):
+    whole = bmp(16, 16, 24, grey * 16 * 16)
+    return whole[:10] + struct.pack("<I", offset) + whole[14:]
+
+
+for name, offset in (("2gib", 0x80000000), ("4gib_less_one", 0xFFFFFFFF), ("in_header", 40),
+                     ("rows_past_end", 54 + 4)):
+    write(picture_dir, "raw_bmp_offset_%s.bin" % name, b"\x03" + bmp_with_pixel_offset(offset))

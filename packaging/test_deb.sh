@@ -4,7 +4,8 @@
 # AppStream metadata and desktop entry, installs it with apt-get, starts the installed game
 # under Xvfb as an unprivileged user and checks the title menu comes up and no installed file
 # changed, plays a generated pack through the launcher's --levels in a private folder and sees
-# a bad level refused, opens the manual pages, removes the package again and checks nothing of it is left.
+# a bad level refused, runs the launcher's own tests (test_launcher.sh), opens the manual
+# pages, removes the package again and checks nothing of it is left.
 # Also checks a plain `cmake --install` still starts after its prefix is moved. Needs root
 # (dpkg), lintian, appstreamcli, Xvfb, xdotool, xwd and python3.
 #
@@ -98,7 +99,8 @@ expected+=(/usr/games/orvandel-editor /usr/libexec/orvandel/orvandel-editor
   /usr/share/applications/orvandel-editor.desktop /usr/share/man/man6/orvandel-editor.6.gz)
 for size in 32 48 64 128; do expected+=("/usr/share/icons/hicolor/${size}x${size}/apps/orvandel.png"); done
 [ -x "$build/orvandel-check-level" ] &&
-  expected+=(/usr/games/orvandel-check-level /usr/share/man/man6/orvandel-check-level.6.gz)
+  expected+=(/usr/games/orvandel-check-level /usr/share/man/man6/orvandel-check-level.6.gz
+    /usr/libexec/orvandel/orvandel-copy-level)
 while IFS= read -r file; do expected+=("/usr/share/games/orvandel/Data/$file"); done \
   < <(cd "$build/Data" && find . -type f | sed 's|^\./||' | sort)
 missing=0
@@ -313,6 +315,14 @@ if [ -x "$build/orvandel-check-level" ]; then
     check "$1: the game runs in a private folder whose Data has the given levels as level1.txt and level2.txt" has_the_levels
     same_content() { cmp -s "$private/Data/blocks.bmp" /usr/share/games/orvandel/Data/blocks.bmp; }
     check "$1: the private Data holds the installed content" same_content
+    told_for_two() {
+      local name
+      for name in presentation.tga hardcore03.tga; do
+        cmp -s "$private/Data/$name" "/usr/share/games/orvandel/Data/packs/2/$name" || return 1
+      done
+      cmp -s "$private/Data/end01.tga" /usr/share/games/orvandel/Data/end01.tga
+    }
+    check "$1: the mode menu and the gate slide are those told for two halls (Data/packs/2)" told_for_two
     check "$1: the game's working folder is the private one" \
       [ "$(readlink "/proc/$(pgrep -P "$game_pid" -x orvandel | head -n1)/cwd")" = "$private" ]
   }
@@ -338,6 +348,14 @@ if [ -x "$build/orvandel-check-level" ]; then
       grep -q "not started" "$tmp/refused.log" && [ -z "$(ls -A "$player_tmp")" ]
   }
   check "orvandel --levels refuses a bad level with the checker's message, status 1, and starts nothing" refuses_bad_level
+  # Levels that try to get around the check, names printed as they are, a relative TMPDIR and
+  # the signals that end the launcher: each check of its own, on the installed launcher.
+  bash "$here/test_launcher.sh" /usr/games/orvandel >"$tmp/test_launcher.log" 2>&1
+  launcher_status=$?
+  sed 's/^/     | /' "$tmp/test_launcher.log"
+  check "orvandel --levels copies each level once, checks and plays only the copy, and leaves nothing behind" \
+    [ "$launcher_status" = 0 ]
+  check "the launcher tests left no installed file changed (dpkg --verify)" [ -z "$(dpkg --verify orvandel 2>&1)" ]
 fi
 if [ -x "$build/orvandel-check-level" ]; then
   check "the installed checker passes the installed levels" \

@@ -1,10 +1,11 @@
 // orvandel-editor: the maze editor's entry. Start-up as the game's, then the editor's one screen.
 //
-//   orvandel-editor [--data DIR] [FILE]
+//   orvandel-editor [--data DIR] [FILE | LINK]
 //
 // DIR is the folder that holds the game's Data (the working directory when not given); FILE is
 // the level file to edit, looked up from the working directory the editor was started in
-// (level1.txt there when not given). Exit status 1 on every way out, as the game's; 2 on a
+// (level1.txt there when not given). LINK is a level link, the page's full address or its `#`
+// part: its maze opens as a maze of no file yet (a file of that name goes first). Exit status 1 on every way out, as the game's; 2 on a
 // usage error.
 #include <unistd.h>
 
@@ -22,7 +23,7 @@ namespace {
 constexpr int usage_status = 2;
 
 int usage() {
-  std::fprintf(stderr, "usage: orvandel-editor [--data DIR] [FILE]\n");
+  std::fprintf(stderr, "usage: orvandel-editor [--data DIR] [FILE | LINK]\n");
   return usage_status;
 }
 

@@ -2,14 +2,19 @@
 // after every change and plays it in the game run.
 #include "editor/editor_screen.h"
 
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <ctime>
 #include <vector>
 
 #include "editor/file_access.h"
 #include "editor/host.h"
 #include "editor/level_files.h"
 #include "editor/maze_sources.h"
+#include "editor/pack.h"
+#include "editor/pack_files.h"
 #include "editor/play_maze.h"
 #include "shell/assets.h"
 #include "shell/frame_loop.h"
@@ -39,12 +44,23 @@ constexpr int button_column_left[2] = {panel_left + 8, panel_left + 8 + panel_bu
 constexpr int button_label_top = (panel_button_height - glyph_height) / 2;
 
 constexpr int report_top = 204;
-constexpr int difficulty_top = 350;
-constexpr int message_top = 384;
-constexpr int message_lines = 3;
-constexpr int prompt_top = 440;
+constexpr int lower_buttons_top = 346;    // the fifth row of buttons, below the report
+constexpr int difficulty_top = 372;
+constexpr int message_top = 392;
+constexpr int message_lines = 3;          // with a prompt below them
+constexpr int message_lines_alone = 5;    // without one: a level link shows whole
+constexpr int prompt_top = 444;
+
+// The pack view over the maze: three rows of three pictures, a maze cell a square of thumb_cell.
+constexpr int thumb_cell = 8;
+constexpr int thumb_width = level_columns * thumb_cell;
+constexpr int thumb_height = level_rows * thumb_cell;
+constexpr int thumb_left = 40, thumb_top = 34, thumb_pitch_x = 200, thumb_pitch_y = 150;
+constexpr int thumb_frame = 3;
+constexpr std::uint64_t seed_range = 100000;   // seeds drawn from the clock stay short to show
 
 constexpr std::size_t typed_limit = 255;   // the longest name the prompt takes
+constexpr std::size_t link_limit = 4096;   // the longest text Open takes: a page's address with a pack's link
 // The most events one frame takes: every one that waits, so that a flood of clicks delays no
 // key and no close request, yet a queue that never empties still lets frames be drawn.
 constexpr int frame_event_limit = 65536;
@@ -58,7 +74,7 @@ SDL_Surface* panel_buttons = nullptr;
 SDL_Surface* marks = nullptr;
 
 // ---- the state of the screen, from start_editor for the life of the process ----
-enum class Prompt { None, Open, SaveAs, Replace };
+enum class Prompt { None, Open, SaveAs, Replace, PackFolder, ReplacePack, Seed, Quit };
 
 struct Screen {
   Editing editing;
@@ -73,19 +89,29 @@ struct Screen {
   std::string user_folder;
   std::string file;          // full path of the level file; empty for a maze not yet named
   FileIdentity identity;     // the file last read or written there: S replaces only that one
+  Maze file_maze;            // the maze that file holds, as read or written
+  bool file_maze_known = false;
   std::string replacing;     // Prompt::Replace: the full path that a Y saves to
   long plays = 0;            // mazes played: an event that played one ends its frame's events
   std::string message;
   Ink message_ink = Ink::Plain;
   Prompt prompt = Prompt::None;
   std::string typed;
+  bool pasted = false;       // Ctrl-V pasted: its V's release is no key typed
   bool painting = false;
   Tool painting_with = Tool::Wall;
   int last_x = 0, last_y = 0;     // where the stroke painted last
   int pointer_x = -1, pointer_y = -1;
   int pressed = -1;               // the button pressed and not yet released
   int difficulty = default_difficulty;
-  std::uint64_t seed = first_seed;
+  std::uint64_t seed = first_seed;   // the next seed G draws
+  bool seeded = false;               // a maze was generated: `last_seed` is its seed
+  std::uint64_t last_seed = 0;
+  bool help = false;                 // the keys listed over the maze, until the next key or click
+  bool pack_view = false;            // the pack's pictures over the maze, the pack's buttons in the panel
+  Pack pack;
+  PackFolder pack_folder;            // where the pack was last saved
+  std::string pack_target;           // Prompt::ReplacePack: the folder that a Y saves to
 };
 Screen state;
 
@@ -108,6 +134,19 @@ std::string full_path(const std::string& name) {
 }
 
 void check_if_changed();
+
+// A new, generated or linked maze belongs to no file until it is saved under a name.
+void unname() {
+  state.file.clear();
+  state.identity = FileIdentity{};
+  state.file_maze_known = false;
+}
+
+// The maze its file holds now, as just read or written: edited back to it, it is unchanged.
+void know_file_maze() {
+  state.file_maze = state.editing.maze;
+  state.file_maze_known = true;
+}
 
 // ---- the actions of the buttons and keys ----
 
@@ -137,6 +176,7 @@ void save_to(const std::string& path, bool confirmed) {
       state.file = path;
       state.identity = written;
       state.editing.unsaved = false;
+      know_file_maze();
       // Saved as the player asked, but a maze the checker refuses (and the game would not
       // play as meant) is said to be one.
       check_if_changed();
@@ -169,7 +209,41 @@ void open_from(const std::string& path) {
   state.editing.unsaved = false;
   state.file = path;
   state.identity = opened;
+  know_file_maze();
   say("Opened " + base_name(path) + (message.empty() ? "" : ": " + message), Ink::Good);
+}
+
+// Whether a name given or typed is a level link: text with a '#' (the page's address or its
+// `#` part) that names no file.
+bool names_link(const std::string& given, std::string& fragment) {
+  return link_fragment_of(given, fragment) && !names_anything(full_path(given));
+}
+
+// The maze of a link opens as a maze of no file: S asks for a name. A link the checker would
+// refuse opens nothing and says why.
+// A pack's link opens the pack (K shows it), its first maze in the editor.
+std::string opened_link_words(const std::vector<Maze>& mazes) {
+  if (mazes.size() == 1) return "Opened the link: S asks for a name";
+  return "Opened a pack of " + std::to_string(mazes.size()) + " mazes (K shows it), the first here: S asks for a name";
+}
+
+void take_pack(const std::vector<Maze>& mazes) {
+  if (mazes.size() < 2) return;   // a link of one maze leaves the pack as it is
+  state.pack.mazes = mazes;
+  state.pack.chosen = 0;
+}
+
+void open_link(const std::string& fragment) {
+  std::vector<Maze> mazes;
+  std::string message;
+  if (!mazes_of_link(fragment, mazes, message)) {
+    say("Not opened: " + message, Ink::Bad);
+    return;
+  }
+  replace_maze(state.editing, mazes.front());   // the maze before stays on undo
+  unname();
+  take_pack(mazes);
+  say(opened_link_words(mazes), Ink::Good);
 }
 
 void open_file() { ask(Prompt::Open); }
@@ -181,12 +255,6 @@ void save_file() {
 }
 
 void save_file_as() { ask(Prompt::SaveAs); }
-
-// A new or generated maze belongs to no file until it is saved under a name.
-void unname() {
-  state.file.clear();
-  state.identity = FileIdentity{};
-}
 
 void new_file() {
   replace_maze(state.editing, new_maze());
@@ -202,6 +270,8 @@ void generate() {
     say("Cannot generate: " + message, Ink::Bad);
     return;
   }
+  state.seeded = true;
+  state.last_seed = seed;
   replace_maze(state.editing, maze);
   unname();
   say("Generated: difficulty " + std::to_string(state.difficulty) + ", seed " + std::to_string(seed), Ink::Good);
@@ -214,12 +284,8 @@ bool set_editor_mode() {
   return true;
 }
 
-void play() {
-  check_if_changed();   // the events before it in the frame may have changed the maze
-  if (state.check.verdict != CheckVerdict::solvable) {
-    say(std::string("Cannot play: ") + verdict_words(state.check.verdict), Ink::Bad);
-    return;
-  }
+// Plays the mazes in the game run, one after the other, and comes back to the editor.
+void play_in_game(const std::vector<Maze>& mazes) {
   SDL_Surface* game_display = platform_set_display_mode(window_width, window_height, window_depth, false);
   if (game_display == nullptr) {
     if (!set_editor_mode()) end_process();
@@ -229,12 +295,21 @@ void play() {
   screen = game_display;
   ++state.plays;
   std::string error;
-  const bool played = play_maze(state.editing.maze, error);
+  const bool played = play_mazes(mazes, error);
   if (!set_editor_mode()) end_process();   // without a display there is no editor left to come back to
   state.painting = false;
   state.pressed = -1;
   if (played) say("Played: back in the editor", Ink::Plain);
   else say("Cannot play: " + error, Ink::Bad);
+}
+
+void play() {
+  check_if_changed();   // the events before it in the frame may have changed the maze
+  if (state.check.verdict != CheckVerdict::solvable) {
+    say(std::string("Cannot play: ") + verdict_words(state.check.verdict), Ink::Bad);
+    return;
+  }
+  play_in_game({state.editing.maze});
 }
 
 void share_link() {
@@ -244,12 +319,159 @@ void share_link() {
     say("No link: " + why, Ink::Bad);
     return;
   }
-  host_share_link(link);
-  say("Link: " + link, Ink::Plain);
+  // The whole link, '#' and all, as the page's address ends and the editor opens it.
+  if (host_share_link(link)) say("Link copied: #" + link, Ink::Good);
+  else say("Link: #" + link, Ink::Plain);
 }
 
 void change_difficulty(int by) {
   state.difficulty = std::min(9, std::max(1, state.difficulty + by));
+}
+
+void ask_seed() {
+  state.prompt = Prompt::Seed;
+  state.typed.clear();
+}
+
+// A seed typed: the maze of the difficulty and that seed; G counts on from it.
+void generate_from_typed() {
+  char* end = nullptr;
+  errno = 0;
+  const unsigned long long seed = std::strtoull(state.typed.c_str(), &end, 10);
+  if (state.typed.empty() || *end != '\0' || errno == ERANGE) {
+    say("No seed: type a number from 0 to 18446744073709551615", Ink::Bad);
+    return;
+  }
+  state.seed = seed;
+  generate();
+}
+
+// ---- the pack ----
+
+// Q or Ctrl-Q ends the editor; with unsaved changes it asks first.
+void quit() {
+  if (!state.editing.unsaved) end_process();
+  state.prompt = Prompt::Quit;
+  say(state.file.empty() ? "This maze has no name and is not kept: Y quits, N stays"
+                         : "The changes stay kept for the next start: Y quits, N stays",
+      Ink::Dim);
+}
+
+void toggle_pack_view() {
+  state.pack_view = !state.pack_view;
+  if (state.pack_view && state.pack.mazes.empty()) say("The pack is empty: A adds the maze in the editor", Ink::Dim);
+}
+
+void pack_add_maze() {
+  check_if_changed();
+  if (state.check.verdict != CheckVerdict::solvable) {
+    say(std::string("Not added: ") + verdict_words(state.check.verdict) + ". The pack holds playable mazes", Ink::Bad);
+  } else if (!pack_add(state.pack, state.editing.maze)) {
+    say("The pack is full: nine mazes", Ink::Bad);
+  } else {
+    say("Added as maze " + std::to_string(state.pack.chosen + 1) + " of " + std::to_string(state.pack.mazes.size()),
+        Ink::Good);
+  }
+}
+
+void pack_remove_maze() {
+  const int removed = state.pack.chosen + 1;
+  if (pack_remove(state.pack)) say("Removed maze " + std::to_string(removed) + " from the pack", Ink::Plain);
+  else say("The pack is empty", Ink::Dim);
+}
+
+void pack_move_by(int by) {
+  if (pack_move(state.pack, by)) say("Now maze " + std::to_string(state.pack.chosen + 1), Ink::Plain);
+  else say(state.pack.mazes.empty() ? "The pack is empty" : by < 0 ? "It is the first already" : "It is the last already", Ink::Dim);
+}
+void pack_earlier() { pack_move_by(-1); }
+void pack_later() { pack_move_by(1); }
+
+void pack_choose(int index) {
+  if (index >= 0 && index < static_cast<int>(state.pack.mazes.size())) state.pack.chosen = index;
+}
+
+// A copy of the chosen maze goes into the editor, as a maze of no file.
+void pack_edit() {
+  if (state.pack.chosen < 0) {
+    say("The pack is empty", Ink::Dim);
+    return;
+  }
+  replace_maze(state.editing, state.pack.mazes[state.pack.chosen]);
+  unname();
+  state.pack_view = false;
+  say("A copy of pack maze " + std::to_string(state.pack.chosen + 1) + ": A in the pack view adds it back", Ink::Dim);
+}
+
+// The pack in the game run, from the chosen maze to the last.
+void pack_play() {
+  if (state.pack.chosen < 0) {
+    say("The pack is empty", Ink::Dim);
+    return;
+  }
+  play_in_game(std::vector<Maze>(state.pack.mazes.begin() + state.pack.chosen, state.pack.mazes.end()));
+}
+
+void pack_ask_folder() {
+  if (state.pack.mazes.empty()) {
+    say("The pack is empty", Ink::Dim);
+    return;
+  }
+  state.prompt = Prompt::PackFolder;
+  state.typed = state.pack_folder.folder.empty() ? "pack" : base_name(state.pack_folder.folder);
+}
+
+void save_pack_to(const std::string& folder, bool confirmed) {
+  std::string message;
+  switch (save_pack_folder(folder, state.pack.mazes, state.pack_folder, confirmed, message)) {
+    case PackSaveOutcome::Saved:
+      say("Saved the pack in " + base_name(folder) + ": level1.txt to " + pack_level_name(static_cast<int>(state.pack.mazes.size()) - 1) +
+              (message.empty() ? "" : ". " + message),
+          message.empty() ? Ink::Good : Ink::Bad);
+      break;
+    case PackSaveOutcome::Ask:
+      state.prompt = Prompt::ReplacePack;
+      state.pack_target = folder;
+      say(base_name(folder) + " holds " + message + ": Y writes the pack into it, N leaves it", Ink::Dim);
+      break;
+    case PackSaveOutcome::Failed:
+      say("Pack not saved: " + message, Ink::Bad);
+      break;
+  }
+}
+
+void pack_share() {
+  std::string why;
+  const std::string link = pack_link(state.pack.mazes, why);
+  if (link.empty()) {
+    say("No link: " + why, Ink::Bad);
+    return;
+  }
+  const std::string words = "Pack link (" + std::to_string(state.pack.mazes.size()) + " mazes)";
+  if (host_share_link(link)) say(words + " copied: #" + link, Ink::Good);
+  else say(words + ": #" + link, Ink::Plain);
+}
+
+// A pack of as many mazes as the difficulty chosen, of difficulties rising from 1 to it.
+void pack_fill() {
+  Pack filled;
+  const std::uint64_t first = state.seed;
+  for (int difficulty = 1; difficulty <= state.difficulty; ++difficulty) {
+    Maze maze;
+    std::string message;
+    if (!generated_maze(difficulty, state.seed++, maze, message)) {
+      say("Cannot generate: " + message, Ink::Bad);
+      return;
+    }
+    pack_add(filled, maze);
+  }
+  filled.chosen = 0;
+  state.pack = filled;
+  state.seeded = true;
+  state.last_seed = state.seed - 1;
+  say("Filled the pack: " + std::to_string(state.difficulty) + " mazes of difficulty 1 to " + std::to_string(state.difficulty) +
+          ", seeds " + std::to_string(first) + " on",
+      Ink::Good);
 }
 
 struct Button {
@@ -258,15 +480,23 @@ struct Button {
 };
 // Two columns, row by row; each button's key follows its label. The tools are keys 1 to 4, the
 // difficulty of Generate + and -, a level link L.
-constexpr int button_count = 8;
+constexpr int button_count = 10;
 const Button buttons[button_count] = {
     {"Undo  U", undo},       {"Redo  R", redo},         {"Open  O", open_file}, {"Save  S", save_file},
     {"Save as  A", save_file_as}, {"New  N", new_file}, {"Play  P", play},       {"Generate  G", generate},
+    {"Link  L", share_link},  {"Pack  K", toggle_pack_view},
 };
+// The pack view's: the pack's own actions, and back to the maze.
+const Button pack_buttons[button_count] = {
+    {"Add  A", pack_add_maze}, {"Remove  X", pack_remove_maze}, {"Earlier  [", pack_earlier}, {"Later  ]", pack_later},
+    {"Edit  E", pack_edit},    {"Play  P", pack_play},          {"Save  S", pack_ask_folder}, {"Link  L", pack_share},
+    {"Fill  F", pack_fill},    {"Back  K", toggle_pack_view},
+};
+const Button* shown_buttons() { return state.pack_view ? pack_buttons : buttons; }
 constexpr const char* tool_labels[tool_count] = {"wall", "floor", "start", "goal"};
 
 int button_left(int i) { return button_column_left[i % 2]; }
-int button_top(int i) { return buttons_top + (i / 2) * button_pitch_y; }
+int button_top(int i) { return i < 8 ? buttons_top + (i / 2) * button_pitch_y : lower_buttons_top; }
 
 int button_at(int x, int y) {
   for (int i = 0; i < button_count; ++i) {
@@ -283,6 +513,17 @@ int tool_at(int x, int y) {
 }
 
 bool in_maze(int x, int y) { return x >= 0 && y >= 0 && x < maze_width && y < editor_height; }
+
+int thumb_x(int i) { return thumb_left + (i % 3) * thumb_pitch_x; }
+int thumb_y(int i) { return thumb_top + (i / 3) * thumb_pitch_y; }
+
+// The pack's picture under (x, y), or -1.
+int thumb_at(int x, int y) {
+  for (int i = 0; i < static_cast<int>(state.pack.mazes.size()); ++i) {
+    if (inside_box(thumb_x(i), thumb_y(i), thumb_width, thumb_height, x, y)) return i;
+  }
+  return -1;
+}
 
 // ---- painting ----
 
@@ -307,12 +548,16 @@ char typed_char(const SDL_keysym& key) {
     const char c = static_cast<char>('a' + (key.sym - SDLK_a));
     return shift ? static_cast<char>(c - 'a' + 'A') : c;
   }
+  if (key.sym == SDLK_3 && shift) return '#';
   if (key.sym >= SDLK_0 && key.sym <= SDLK_9) return static_cast<char>('0' + (key.sym - SDLK_0));
   switch (key.sym) {
     case SDLK_PERIOD: return '.';
     case SDLK_SLASH: return '/';
     case SDLK_MINUS: return shift ? '_' : '-';
     case SDLK_UNDERSCORE: return '_';
+    case SDLK_HASH: return '#';
+    case SDLK_COLON: return ':';
+    case SDLK_SEMICOLON: return shift ? ':' : 0;
     default: return 0;
   }
 }
@@ -328,9 +573,55 @@ void replace_key(const SDL_keysym& key) {
   }
 }
 
+std::size_t typed_limit_of(Prompt prompt) { return prompt == Prompt::Open ? link_limit : typed_limit; }
+
+// Ctrl-V in a prompt, taken as it is pressed (the Ctrl may be let go before the V): the
+// clipboard's printable characters, the spaces at its ends left out.
+void paste_key(const SDL_keysym& key) {
+  if (key.sym != SDLK_v || (key.mod & KMOD_CTRL) == 0 || state.prompt == Prompt::None || state.prompt == Prompt::Replace ||
+      state.prompt == Prompt::ReplacePack || state.prompt == Prompt::Quit) {
+    return;
+  }
+  state.pasted = true;
+  std::string pasted;
+  if (!host_clipboard_text(pasted)) {
+    say("Nothing to paste: the clipboard holds no text", Ink::Dim);
+    return;
+  }
+  const std::size_t first = pasted.find_first_not_of(" \t\r\n");
+  const std::size_t last = pasted.find_last_not_of(" \t\r\n");
+  const std::size_t limit = typed_limit_of(state.prompt);
+  for (std::size_t i = first; first != std::string::npos && i <= last && state.typed.size() < limit; ++i) {
+    if (pasted[i] >= first_glyph && pasted[i] <= last_glyph) state.typed += pasted[i];
+  }
+}
+
+// Y writes the pack into a folder that holds other files, N or Esc leaves it.
+void replace_pack_key(const SDL_keysym& key) {
+  if (key.sym == SDLK_y) {
+    state.prompt = Prompt::None;
+    save_pack_to(state.pack_target, true);
+  } else if (key.sym == SDLK_n || key.sym == SDLK_ESCAPE) {
+    state.prompt = Prompt::None;
+    say("Pack not saved: " + base_name(state.pack_target) + " is left as it was", Ink::Dim);
+  }
+}
+
 void prompt_key(const SDL_keysym& key) {
   if (state.prompt == Prompt::Replace) {
     replace_key(key);
+    return;
+  }
+  if (state.prompt == Prompt::ReplacePack) {
+    replace_pack_key(key);
+    return;
+  }
+  if (state.prompt == Prompt::Quit) {
+    if (key.sym == SDLK_y) end_process();
+    if (key.sym == SDLK_n || key.sym == SDLK_ESCAPE) {
+      state.prompt = Prompt::None;
+      say("Not quit", Ink::Dim);
+    }
     return;
   }
   switch (key.sym) {
@@ -345,19 +636,75 @@ void prompt_key(const SDL_keysym& key) {
       const Prompt prompt = state.prompt;
       state.prompt = Prompt::None;
       if (state.typed.empty()) return;
-      if (prompt == Prompt::Open) open_from(full_path(state.typed));
+      std::string fragment;
+      if (prompt == Prompt::Seed) generate_from_typed();
+      else if (prompt == Prompt::PackFolder) save_pack_to(full_path(state.typed), false);
+      else if (prompt == Prompt::Open && names_link(state.typed, fragment)) open_link(fragment);
+      else if (prompt == Prompt::Open) open_from(full_path(state.typed));
       else save_to(full_path(state.typed), false);
       return;
     }
     default: break;
   }
+  if (key.sym == SDLK_v && state.pasted) {
+    state.pasted = false;   // the release of Ctrl-V's V types nothing
+    return;
+  }
   const char c = typed_char(key);
-  if (c != 0 && state.typed.size() < typed_limit) state.typed += c;
+  if (state.prompt == Prompt::Seed && (c < '0' || c > '9')) return;
+  if (c != 0 && state.typed.size() < typed_limit_of(state.prompt)) state.typed += c;
+}
+
+// The pack view's keys: 1 to 9 choose a maze of the pack, the rest as its buttons say.
+void pack_key(const SDL_keysym& key) {
+  if (key.sym >= SDLK_1 && key.sym <= SDLK_9) {
+    pack_choose(key.sym - SDLK_1);
+    return;
+  }
+  switch (key.sym) {
+    case SDLK_a: pack_add_maze(); break;
+    case SDLK_x:
+    case SDLK_DELETE: pack_remove_maze(); break;
+    case SDLK_LEFTBRACKET:
+    case SDLK_LEFT: pack_earlier(); break;
+    case SDLK_RIGHTBRACKET:
+    case SDLK_RIGHT: pack_later(); break;
+    case SDLK_e:
+    case SDLK_RETURN: pack_edit(); break;
+    case SDLK_p: pack_play(); break;
+    case SDLK_s: pack_ask_folder(); break;
+    case SDLK_l: pack_share(); break;
+    case SDLK_f: pack_fill(); break;
+    case SDLK_k:
+    case SDLK_ESCAPE: toggle_pack_view(); break;
+    case SDLK_PLUS:
+    case SDLK_EQUALS:
+    case SDLK_KP_PLUS: change_difficulty(1); break;
+    case SDLK_MINUS:
+    case SDLK_KP_MINUS: change_difficulty(-1); break;
+    default: break;
+  }
 }
 
 void key(const SDL_keysym& key) {
   if (state.prompt != Prompt::None) {
     prompt_key(key);
+    return;
+  }
+  if (state.help) {
+    state.help = false;
+    return;
+  }
+  if (key.sym == SDLK_F1 || key.sym == SDLK_QUESTION || (key.sym == SDLK_SLASH && (key.mod & KMOD_SHIFT) != 0)) {
+    state.help = true;
+    return;
+  }
+  if (key.sym == SDLK_q) {
+    quit();
+    return;
+  }
+  if (state.pack_view) {
+    pack_key(key);
     return;
   }
   if (key.sym >= SDLK_1 && key.sym < SDLK_1 + tool_count) {
@@ -374,6 +721,8 @@ void key(const SDL_keysym& key) {
     case SDLK_p: play(); break;
     case SDLK_g: generate(); break;
     case SDLK_l: share_link(); break;
+    case SDLK_k: toggle_pack_view(); break;
+    case SDLK_e: ask_seed(); break;
     case SDLK_PLUS:
     case SDLK_EQUALS:
     case SDLK_KP_PLUS: change_difficulty(1); break;
@@ -424,6 +773,9 @@ bool same_maze(const Maze& a, const Maze& b) {
 // The host hears of every change as soon as an event has made it, so that a quit request
 // right behind it (which ends the process as it is taken) loses none of it.
 void keep_if_changed() {
+  if (state.editing.unsaved && state.file_maze_known && same_maze(state.editing.maze, state.file_maze)) {
+    state.editing.unsaved = false;   // undone or painted back to what the file holds
+  }
   if (state.kept_made && same_maze(state.kept, state.editing.maze) && state.kept_file == state.file &&
       state.kept_unsaved == state.editing.unsaved) {
     return;
@@ -485,7 +837,80 @@ void draw_cell(int x, int y, CellKind kind) {
   if (kind == Start) draw_image(x + player_inset, y + player_inset, player, screen, nullptr);
 }
 
+void fill(int x, int y, int w, int h, std::uint32_t rgb) {
+  SDL_Rect box{static_cast<Sint16>(x), static_cast<Sint16>(y), static_cast<Uint16>(w), static_cast<Uint16>(h)};
+  SDL_FillRect(screen, &box, SDL_MapRGB(screen->format, (rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF));
+}
+
+// The pack's small pictures, three by three, the chosen one framed; the free places dim.
+void draw_pack() {
+  constexpr std::uint32_t backdrop = 0x0E0C1E, free_place = 0x1C1934, frame = 0xFFB03A;
+  constexpr std::uint32_t cell_rgb[] = {0x2A2548, 0x8E82B8, 0xFFB03A, 0x60E8CC};   // floor, wall, start, goal
+  fill(0, 0, maze_width, editor_height, backdrop);
+  for (int i = 0; i < static_cast<int>(max_pack_mazes); ++i) {
+    const int x = thumb_x(i), y = thumb_y(i);
+    const bool held = i < static_cast<int>(state.pack.mazes.size());
+    if (held && i == state.pack.chosen) {
+      fill(x - thumb_frame, y - thumb_frame, thumb_width + 2 * thumb_frame, thumb_height + 2 * thumb_frame, frame);
+    }
+    draw_text(x, y + thumb_height + 6, std::to_string(i + 1) + (held ? "" : "  (free)"), held ? Ink::Plain : Ink::Dim);
+    if (!held) {
+      fill(x, y, thumb_width, thumb_height, free_place);
+      continue;
+    }
+    const Maze& maze = state.pack.mazes[i];
+    for (int cell = 0; cell < level_cell_count; ++cell) {
+      const CellKind kind = maze.cells[cell];
+      const int shade = kind == Wall ? 1 : kind == Start ? 2 : kind == Goal ? 3 : 0;
+      fill(x + cell % level_columns * thumb_cell, y + cell / level_columns * thumb_cell, thumb_cell, thumb_cell,
+           cell_rgb[shade]);
+    }
+  }
+}
+
+void draw_edited_maze();
+
+// Every key, over the maze.
+void draw_help() {
+  static const char* const lines[] = {
+      "Keys (any key or click closes this)",
+      "",
+      "Left button  paint with the tool",
+      "Right button paint floor",
+      "1 2 3 4      wall, floor, start, goal",
+      "U  R         undo, redo",
+      "O            open a file or a link",
+      "S  A         save, save as",
+      "Ctrl-V       paste into a name or link",
+      "N            a new maze",
+      "G  E         generate, type a seed",
+      "+  -         the difficulty",
+      "P            play the maze in the game",
+      "L            copy the level link",
+      "K            the pack: A add, X remove,",
+      "             [ ] move, E edit, P play,",
+      "             S save a folder, L link,",
+      "             F fill, K back",
+      "Q            quit (asks if unsaved)",
+      "F1  ?        this help",
+  };
+  constexpr int left = 60, top = 40, pitch = 19;
+  fill(left - 20, top - 16, maze_width - 2 * (left - 20), editor_height - 2 * (top - 16), 0x0E0C1E);
+  for (std::size_t i = 0; i < sizeof lines / sizeof lines[0]; ++i) {
+    draw_text(left, top + static_cast<int>(i) * pitch, lines[i], i == 0 ? Ink::Good : Ink::Plain);
+  }
+}
+
 void draw_maze() {
+  if (state.pack_view) {
+    draw_pack();
+  } else {
+    draw_edited_maze();
+  }
+  if (state.help) draw_help();
+}
+
+void draw_edited_maze() {
   const Maze& maze = state.editing.maze;
   for (int i = 0; i < level_cell_count; ++i) {
     const int x = i % level_columns * cell_size, y = i / level_columns * cell_size;
@@ -518,21 +943,42 @@ void draw_panel() {
     const SDL_Rect frame{0, static_cast<Sint16>(state.pressed == i ? panel_button_height : 0), panel_button_width,
                          panel_button_height};
     draw_image(button_left(i), button_top(i), panel_buttons, screen, &frame);
-    const std::string label = buttons[i].label;
+    const std::string label = shown_buttons()[i].label;
     draw_text(button_left(i) + (panel_button_width - static_cast<int>(label.size()) * glyph_width) / 2,
               button_top(i) + button_label_top, label, Ink::Plain);
   }
-  const std::vector<CheckLine> report = check_report(state.check);
+  std::vector<CheckLine> report = check_report(state.check);
+  if (state.pack_view) {
+    const int held = static_cast<int>(state.pack.mazes.size());
+    report = {{"Pack: " + std::to_string(held) + " of 9 mazes", Ink::Plain},
+              {held > 0 ? "Chosen: maze " + std::to_string(state.pack.chosen + 1) : "A adds the editor's maze", Ink::Dim},
+              {"Click or 1-9: choose", Ink::Dim},
+              {"Play: from the chosen on", Ink::Dim},
+              {"Save: level1.txt... in", Ink::Dim},
+              {"a folder", Ink::Dim},
+              {"Fill: 1 to difficulty", Ink::Dim}};
+  }
   for (std::size_t i = 0; i < report.size(); ++i) {
     draw_text(text_left, report_top + static_cast<int>(i) * line_pitch, report[i].text, report[i].ink);
   }
-  draw_text(text_left, difficulty_top, "Generating: difficulty " + std::to_string(state.difficulty), Ink::Dim);
-  draw_wrapped(message_top, state.message, state.message_ink, message_lines);
+  draw_text(text_left, difficulty_top,
+            "Difficulty " + std::to_string(state.difficulty) +
+                (state.seeded ? ", seed " + std::to_string(state.last_seed) : " (+ -)"),
+            Ink::Dim);
+  draw_wrapped(message_top, state.message, state.message_ink,
+               state.prompt == Prompt::None ? message_lines_alone : message_lines);
   if (state.prompt == Prompt::Replace) {
     draw_wrapped(prompt_top, "Replace " + base_name(state.replacing) + "? (Y/N)", Ink::Plain, 2);
+  } else if (state.prompt == Prompt::ReplacePack) {
+    draw_wrapped(prompt_top, "Write into " + base_name(state.pack_target) + "? (Y/N)", Ink::Plain, 2);
+  } else if (state.prompt == Prompt::Quit) {
+    draw_wrapped(prompt_top, "Quit with unsaved changes? (Y/N)", Ink::Plain, 2);
   } else if (state.prompt != Prompt::None) {
-    draw_text(text_left, prompt_top, state.prompt == Prompt::Open ? "Open (Enter; Esc: cancel):" : "Save as (Enter; Esc: cancel):",
-              Ink::Dim);
+    const char* asked = state.prompt == Prompt::Open         ? "Open (Enter; Esc: cancel):"
+                        : state.prompt == Prompt::Seed       ? "Seed (Enter; Esc: cancel):"
+                        : state.prompt == Prompt::PackFolder ? "Pack folder (Enter, Esc):"
+                                                             : "Save as (Enter; Esc: cancel):";
+    draw_text(text_left, prompt_top, asked, Ink::Dim);
     const std::string shown = state.typed + "_";
     const std::size_t from = shown.size() > static_cast<std::size_t>(text_columns) ? shown.size() - text_columns : 0;
     draw_text(text_left, prompt_top + line_pitch, shown.substr(from), Ink::Plain);
@@ -552,9 +998,15 @@ void handle_event() {
       break;
     case SDL_MOUSEBUTTONDOWN: {
       const int x = event.button.x, y = event.button.y;
+      if (state.help) {
+        state.help = false;   // the click that closes the help does nothing else
+        break;
+      }
       state.pointer_x = x;
       state.pointer_y = y;
-      if (in_maze(x, y) && state.prompt == Prompt::None) {
+      if (in_maze(x, y) && state.pack_view) {
+        if (state.prompt == Prompt::None) pack_choose(thumb_at(x, y));
+      } else if (in_maze(x, y) && state.prompt == Prompt::None) {
         // The right button rubs out: it paints floor whatever the tool.
         state.painting = true;
         state.painting_with = event.button.button == SDL_BUTTON_RIGHT ? Tool::Floor : state.tool;
@@ -577,11 +1029,14 @@ void handle_event() {
         state.painting = false;
       } else if (state.pressed >= 0 && state.pressed == button_at(x, y) && state.prompt == Prompt::None) {
         state.pressed = -1;
-        buttons[button_at(x, y)].action();
+        shown_buttons()[button_at(x, y)].action();
       }
       state.pressed = -1;
       break;
     }
+    case SDL_KEYDOWN:
+      paste_key(event.key.keysym);
+      break;
     case SDL_KEYUP:
       key(event.key.keysym);
       break;
@@ -608,13 +1063,27 @@ bool open_editor_display() { return set_editor_mode(); }
 void start_editor(const std::string& user_folder, const std::string& file) {
   state = Screen{};
   state.user_folder = user_folder;
+  // G draws a new seed each time, counting on from one the clock gives.
+  state.seed = static_cast<std::uint64_t>(std::time(nullptr)) % seed_range;
   state.file = full_path(file.empty() ? default_level_name : file);
   host_begin_session();
   begin_editing(state.editing, new_maze());
   std::string text, fragment, message, note;
   bool unsaved = false;
   Maze maze;
-  if (file.empty() && host_opened_link(fragment)) {
+  if (names_link(file, fragment)) {
+    // A link given opens as a maze of no file; one the checker refuses opens nothing.
+    unname();
+    std::vector<Maze> mazes;
+    if (mazes_of_link(fragment, mazes, message)) {
+      begin_editing(state.editing, mazes.front());
+      state.editing.unsaved = true;
+      take_pack(mazes);
+      say(opened_link_words(mazes), Ink::Good);
+    } else {
+      say("Not opened: " + message, Ink::Bad);
+    }
+  } else if (file.empty() && host_opened_link(fragment)) {
     if (maze_of_link(fragment, maze, message)) {
       begin_editing(state.editing, maze);
       state.editing.unsaved = true;
@@ -627,6 +1096,7 @@ void start_editor(const std::string& user_folder, const std::string& file) {
     if (open_maze_file(state.file, maze, message, &opened)) {
       begin_editing(state.editing, maze);
       state.identity = opened;
+      know_file_maze();
       say("Opened " + base_name(state.file) + (message.empty() ? "" : ": " + message), Ink::Good);
     } else if (!opened.exists) {
       if (!file.empty()) say("A new maze for " + base_name(state.file) + " (" + message + ")", Ink::Dim);
@@ -677,3 +1147,4 @@ const LiveCheck& editor_check() { return state.check; }
 Tool editor_tool() { return state.tool; }
 const std::string& editor_file() { return state.file; }
 const std::string& editor_message() { return state.message; }
+const Pack& editor_pack() { return state.pack; }

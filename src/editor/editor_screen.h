@@ -6,6 +6,7 @@
 
 #include "editor/editing.h"
 #include "editor/live_check.h"
+#include "editor/pack.h"
 #include "maze/level.h"
 
 constexpr int editor_width = level_columns * cell_size + panel_width;   // the maze and the panel beside it
@@ -36,3 +37,4 @@ const LiveCheck& editor_check();
 Tool editor_tool();
 const std::string& editor_file();      // the level file saved to, as a full path
 const std::string& editor_message();   // the latest message of the panel, empty when none
+const Pack& editor_pack();

@@ -27,3 +27,13 @@ std::string editor_path(const std::string& given);
 
 // The working directory as editor_path gives it; empty when it cannot be told.
 std::string working_folder();
+
+// Whether `path` names anything at all, a link to nothing included.
+bool names_anything(const std::string& path);
+
+// The file `path` names, a link followed to its target; exists false when it names nothing.
+FileIdentity file_identity(const std::string& path);
+
+// Makes the folder `path` (for anyone to read, as a folder of the player's levels); false,
+// with errno set, when it cannot be made.
+bool make_folder(const std::string& path);

@@ -201,3 +201,15 @@ std::string working_folder() {
   char here[4096];
   return getcwd(here, sizeof here) != nullptr ? here : "";
 }
+
+bool names_anything(const std::string& path) {
+  struct stat there;
+  return lstat(path.c_str(), &there) == 0;
+}
+
+FileIdentity file_identity(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 ? identity_of(info) : FileIdentity{};
+}
+
+bool make_folder(const std::string& path) { return mkdir(path.c_str(), 0755) == 0; }

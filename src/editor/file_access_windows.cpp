@@ -9,6 +9,7 @@
 
 #include <windows.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <vector>
 
@@ -269,4 +270,23 @@ SaveOutcome save_level_file(const std::string& path, const Maze& maze, const Fil
   }
   error.clear();
   return SaveOutcome::Saved;
+}
+
+bool names_anything(const std::string& path) { return GetFileAttributesW(wide(path).c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+FileIdentity file_identity(const std::string& path) {
+  FileIdentity named;
+  const HANDLE look = open_to_look(wide(path));
+  if (look == INVALID_HANDLE_VALUE) return named;
+  BY_HANDLE_FILE_INFORMATION info;
+  if (GetFileInformationByHandle(look, &info)) named = identity_of(info);
+  CloseHandle(look);
+  return named;
+}
+
+bool make_folder(const std::string& path) {
+  if (CreateDirectoryW(wide(path).c_str(), nullptr)) return true;
+  const DWORD code = GetLastError();
+  errno = code == ERROR_ALREADY_EXISTS ? EEXIST : missing(code) ? ENOENT : code == ERROR_ACCESS_DENIED ? EACCES : EIO;
+  return false;
 }

@@ -37,6 +37,10 @@ bool host_kept_maze(const std::string& file, std::string& level_text, bool& unsa
 
 // The level link the page was opened with (the address's fragment, without "#"); false when none.
 bool host_opened_link(std::string& fragment);
-// Hands the page a level link to put on the clipboard, and a level file to download.
-void host_share_link(const std::string& fragment);
+// Puts a level link on the clipboard: the page's, or the desktop's while the editor runs (it
+// goes to standard output too). False when there is no clipboard to put it on.
+bool host_share_link(const std::string& fragment);
+// The text on the clipboard, for a paste into a prompt; false when there is none.
+bool host_clipboard_text(std::string& text);
+// A level file to download.
 void host_download(const std::string& file_name, const std::string& level_text);

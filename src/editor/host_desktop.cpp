@@ -1,6 +1,6 @@
 // The editor's host on the desktop and under the tests: no page, so no requests and no link to
-// open; a level link made is printed on standard output, to copy from there; unsaved changes
-// are kept in the user's state folder until they are saved.
+// open; a level link made goes on the clipboard (editor/clipboard.h) and to standard output;
+// unsaved changes are kept in the user's state folder until they are saved.
 //
 // Kept changes: every session of the editor keeps the unsaved maze of a level file in a file
 // of its own, editor-unsaved-HASH-SESSION.txt (HASH names the level file's path, SESSION the
@@ -27,6 +27,7 @@
 #include <ctime>
 #include <vector>
 
+#include "editor/clipboard.h"
 #include "maze/level_verdict.h"
 
 namespace {
@@ -183,7 +184,11 @@ std::string count_words(int n, const char* one, const char* many) {
 
 }  // namespace
 
-bool host_take_request(HostRequest&) { return false; }
+// Called once a frame: the clipboard answers the programs that paste from it.
+bool host_take_request(HostRequest&) {
+  clipboard_serve();
+  return false;
+}
 
 void host_begin_session() {
   for (Kept& kept : kept_files) let_go(kept, false);
@@ -299,9 +304,12 @@ bool host_kept_maze(const std::string& file, std::string& level_text, bool& unsa
 
 bool host_opened_link(std::string&) { return false; }
 
-void host_share_link(const std::string& fragment) {
+bool host_share_link(const std::string& fragment) {
   std::printf("level link: #%s\n", fragment.c_str());
   std::fflush(stdout);
+  return clipboard_offer("#" + fragment);
 }
+
+bool host_clipboard_text(std::string& text) { return clipboard_text(text); }
 
 void host_download(const std::string&, const std::string&) {}

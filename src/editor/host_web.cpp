@@ -105,7 +105,13 @@ bool host_kept_maze(const std::string&, std::string& level_text, bool& unsaved, 
 
 bool host_opened_link(std::string& fragment) { return take_text(web_opened_link, fragment); }
 
-void host_share_link(const std::string& fragment) { web_share_link(fragment.c_str()); }
+bool host_share_link(const std::string& fragment) {
+  web_share_link(fragment.c_str());
+  return true;
+}
+
+// The page's own paste goes into its own fields; the canvas takes none.
+bool host_clipboard_text(std::string&) { return false; }
 
 void host_download(const std::string& file_name, const std::string& level_text) {
   web_download(file_name.c_str(), level_text.c_str());

@@ -322,23 +322,45 @@ bool host_opened_link(std::string&) { return false; }
 
 // The whole link, "#" and all, on the clipboard as text; standard output has it too, for a
 // player who started the editor from a console.
-void host_share_link(const std::string& fragment) {
+bool host_share_link(const std::string& fragment) {
   const std::string link = "#" + fragment;
   std::printf("level link: %s\n", link.c_str());
   std::fflush(stdout);
-  if (!OpenClipboard(nullptr)) return;
+  if (!OpenClipboard(nullptr)) return false;
   EmptyClipboard();
   const std::wstring text = wide(link);
   const HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
   void* bytes = memory != nullptr ? GlobalLock(memory) : nullptr;
+  bool offered = false;
   if (bytes != nullptr) {
     std::memcpy(bytes, text.c_str(), (text.size() + 1) * sizeof(wchar_t));
     GlobalUnlock(memory);
-    if (SetClipboardData(CF_UNICODETEXT, memory) == nullptr) GlobalFree(memory);   // else the clipboard owns it
+    offered = SetClipboardData(CF_UNICODETEXT, memory) != nullptr;   // the clipboard owns it then
+    if (!offered) GlobalFree(memory);
   } else if (memory != nullptr) {
     GlobalFree(memory);
   }
   CloseClipboard();
+  return offered;
+}
+
+// At most as much text as the desktop's clipboard gives (clipboard_paste_limit there).
+bool host_clipboard_text(std::string& text) {
+  constexpr std::size_t paste_limit = 65536;
+  if (!OpenClipboard(nullptr)) return false;
+  bool got = false;
+  const HANDLE data = GetClipboardData(CF_UNICODETEXT);
+  const wchar_t* chars = data != nullptr ? static_cast<const wchar_t*>(GlobalLock(data)) : nullptr;
+  if (chars != nullptr) {
+    const std::size_t room = GlobalSize(data) / sizeof(wchar_t);
+    std::size_t n = 0;
+    while (n < room && n < paste_limit && chars[n] != L'\0') ++n;
+    text = narrow(std::wstring(chars, n));
+    got = true;
+    GlobalUnlock(data);
+  }
+  CloseClipboard();
+  return got;
 }
 
 void host_download(const std::string&, const std::string&) {}

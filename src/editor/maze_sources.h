@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "maze/maze.h"
 
@@ -15,3 +16,12 @@ bool generated_maze(int difficulty, std::uint64_t seed, Maze& maze, std::string&
 // gives false with `message` saying why.
 std::string maze_link(const Maze& maze, std::string& message);
 bool maze_of_link(const std::string& fragment, Maze& maze, std::string& message);
+// Every maze of a link (one, or a pack's in order); false with `message` as maze_of_link.
+bool mazes_of_link(const std::string& fragment, std::vector<Maze>& mazes, std::string& message);
+// The level link of a pack of 1 to 9 mazes; empty, with `message`, as maze_link.
+std::string pack_link(const std::vector<Maze>& mazes, std::string& message);
+
+// Whether `given` (a command line's word, a name typed into Open) is a level link: the page's
+// full address or its `#` part, anything with a '#' and text after it. `fragment` receives the
+// text after the last '#'.
+bool link_fragment_of(const std::string& given, std::string& fragment);

@@ -42,7 +42,9 @@ char playing_folder[folder_size] = "";
 
 void remove_play_folder(const std::string& folder) {
   for (const char* sound : played_sounds) unlink((folder + "/Data/" + data_name(sound)).c_str());
-  unlink((folder + "/Data/level1.txt").c_str());
+  for (int level = first_level; level <= last_level; ++level) {
+    unlink((folder + "/Data/level" + std::to_string(level) + ".txt").c_str());
+  }
   rmdir((folder + "/Data").c_str());
   rmdir(folder.c_str());
   if (folder == playing_folder) playing_folder[0] = '\0';
@@ -54,7 +56,13 @@ void remove_playing_folder_at_exit() {
 
 }  // namespace
 
-bool play_maze(const Maze& maze, std::string& error) {
+bool play_maze(const Maze& maze, std::string& error) { return play_mazes({maze}, error); }
+
+bool play_mazes(const std::vector<Maze>& mazes, std::string& error) {
+  if (mazes.empty() || mazes.size() > static_cast<std::size_t>(last_level)) {
+    error = "no maze to play";
+    return false;
+  }
   const std::string data = current_folder() + "/Data/";
   std::string folder = temporary_folder() + play_folder_pattern;
   if (data.size() == std::strlen("/Data/") || folder.size() >= folder_size || mkdtemp(&folder[0]) == nullptr) {
@@ -65,14 +73,18 @@ bool play_maze(const Maze& maze, std::string& error) {
   (void)cleanup_registered;
   std::strcpy(playing_folder, folder.c_str());
   std::string saved;
-  if (mkdir((folder + "/Data").c_str(), 0700) != 0 || !save_maze_file(folder + "/Data/level1.txt", maze, saved)) {
+  bool made = mkdir((folder + "/Data").c_str(), 0700) == 0;
+  for (std::size_t i = 0; made && i < mazes.size(); ++i) {
+    made = save_maze_file(folder + "/Data/level" + std::to_string(i + 1) + ".txt", mazes[i], saved);
+  }
+  if (!made) {
     error = std::string("cannot make a folder to play in: ") + (saved.empty() ? std::strerror(errno) : saved.c_str());
     remove_play_folder(folder);
     return false;
   }
-  for (const char* sound : played_sounds) {
+  for (const char* effect : played_sounds) {
     // A sound that cannot be linked is only silent.
-    symlink((data + data_name(sound)).c_str(), (folder + "/Data/" + data_name(sound)).c_str());
+    symlink((data + data_name(effect)).c_str(), (folder + "/Data/" + data_name(effect)).c_str());
   }
   // Back to the working directory, and the folder gone, however the run ends: an exception
   // of the tests' scripted events unwinds through it too.

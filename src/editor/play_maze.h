@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "maze/maze.h"
 
@@ -13,3 +14,7 @@
 // pictures loaded and a 640 × 480 display. False, with `error` saying why, when the folder
 // cannot be made; nothing is played then.
 bool play_maze(const Maze& maze, std::string& error);
+
+// The same for a pack: its mazes as level1.txt, level2.txt ... in order, played one after the
+// other as the game plays its levels, back after the last goal, the third crash or Esc.
+bool play_mazes(const std::vector<Maze>& mazes, std::string& error);

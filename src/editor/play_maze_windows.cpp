@@ -34,7 +34,13 @@ void remove_playing_folder_at_exit() {
 
 }  // namespace
 
-bool play_maze(const Maze& maze, std::string& error) {
+bool play_maze(const Maze& maze, std::string& error) { return play_mazes({maze}, error); }
+
+bool play_mazes(const std::vector<Maze>& mazes, std::string& error) {
+  if (mazes.empty() || mazes.size() > static_cast<std::size_t>(last_level)) {
+    error = "no maze to play";
+    return false;
+  }
   const DWORD n = GetCurrentDirectoryW(folder_size, return_folder);
   if (n == 0 || n >= folder_size) {
     error = windows_error("cannot tell the game's folder", GetLastError());
@@ -42,7 +48,11 @@ bool play_maze(const Maze& maze, std::string& error) {
   }
   std::wstring folder;
   if (!make_play_folder(std::wstring(return_folder) + L"\\Data", played_sounds, folder, error)) return false;
-  if (folder.size() >= folder_size || !put_play_level(folder, 1, maze_text(maze), error)) {
+  bool made = folder.size() < folder_size;
+  for (std::size_t i = 0; made && i < mazes.size(); ++i) {
+    made = put_play_level(folder, static_cast<int>(i + 1), maze_text(mazes[i]), error);
+  }
+  if (!made) {
     if (error.empty()) error = "cannot make a folder to play in: its name is too long";
     remove_play_folder(folder);
     return false;

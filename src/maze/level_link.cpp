@@ -2,6 +2,7 @@
 #include "maze/level_link.h"
 
 #include <cstdint>
+#include <utility>
 
 #include "maze/level_verdict.h"
 
@@ -77,6 +78,10 @@ std::string encode_level_link(const std::vector<Maze>& mazes) {
     }
     bytes.push_back(static_cast<std::uint8_t>(maze_cell(maze.start_column, maze.start_row)));
   }
+  return sealed_level_link(std::move(bytes));
+}
+
+std::string sealed_level_link(std::vector<std::uint8_t> bytes) {
   const std::uint32_t crc = crc32(bytes, bytes.size());
   for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(static_cast<std::uint8_t>(crc >> shift));
   return to_base64url(bytes);

@@ -6,11 +6,12 @@
 //                     each: 0 wall, 1 floor, 2 goal (3 is no cell); then the start cell's index
 //                     (row × 16 + column, 0 to 191), which the cells hold as floor
 //   4 bytes           CRC-32 (the one of zlib and PNG) of every byte before it, high byte first
-// One maze makes 54 bytes, 72 characters. The page's decoder (shell/web/level_link.js) reads
-// the same bytes.
+// One maze makes 54 bytes, 72 characters. The page reads links through this same decoder
+// (maze/level_link_web.cpp).
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,10 @@ constexpr std::size_t max_pack_mazes = 9;
 // The link text of 1 to max_pack_mazes mazes; empty for none or too many. Each maze's start
 // is its start_column and start_row; any other Start cell goes as floor, as the game plays it.
 std::string encode_level_link(const std::vector<Maze>& mazes);
+
+// The link text of bytes laid out as above but for the checksum, which is added: what
+// encode_level_link writes last, and how tests and fuzzers seal bytes of their own making.
+std::string sealed_level_link(std::vector<std::uint8_t> bytes);
 
 struct LevelLink {
   bool ok = false;

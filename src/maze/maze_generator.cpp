@@ -1,5 +1,6 @@
-// The maze generator: rooms on a coarse grid, a random spanning tree, start and goal far apart,
-// each candidate proven by the analysis.
+// The maze generator: rooms on a coarse grid that fills the interior, doors of random width
+// and place, a random spanning tree, start and goal far apart, each candidate proven by the
+// analysis.
 #include "maze/maze_generator.h"
 
 #include <algorithm>
@@ -31,30 +32,46 @@ struct Family {
   int straight_percent;       // the chance that the tree goes on in the same direction
   int turn_percent;           // else the chance that it turns where it could go on
   int loop_percent;           // the chance that a wall the tree left between two rooms is opened
+  int branch_percent;         // the chance that the tree grows on from a random room it reached
+                              // rather than from the newest (side alleys and dead ends)
   int far_percent;            // the goal goes into a room among the farthest this share of rooms
   bool start_at_far_end;      // the start goes into a room farthest from a random one (a long way's end)
   bool aim;                   // rooms of one cell: start and goal go where the way's score comes nearest
-                              // to the shipped level's
+                              // to the aim's
+};
+
+// The figures a difficulty's mazes are chosen nearest to: up to 6 those of its shipped level
+// (with the dead ends it has); from 7 on longer ways with more turns, junctions and dead ends,
+// so that the mazes keep rising to 9 although the shipped levels 7 to 9 differ little. 7 and 8
+// stay within their figures (the aims' scores lie inside them); 9 may go past level 9's score,
+// where its figure ends at 9.0.
+struct Aim {
+  int way_px, turns, junctions, dead_ends;
 };
 
 constexpr Family families[hardest_difficulty] = {
-    // widths  start  straight  turn  loops  far  far end  aim
-    {3, 5,     3,     40,       0,    70,    20,  false,   false},   // 1: open halls round blocks
-    {2, 3,     3,     50,       0,    25,    25,  false,   false},   // 2: broad corridors, the start in a hall
-    {2, 3,     1,     60,       0,    0,     40,  false,   false},   // 3: two-cell corridors
-    {1, 2,     1,     70,       0,    0,     25,  true,    false},   // 4: two-cell serpentines, some one-cell parts
-    {1, 1,     1,     60,       0,    0,     10,  false,   true},    // 5: one-cell mazes with long straight runs
-    {1, 1,     1,     60,       0,    0,     10,  false,   true},    // 6
-    {1, 1,     1,     0,        50,   0,     10,  false,   true},    // 7: one-cell mazes
-    {1, 1,     1,     0,        50,   0,     10,  false,   true},    // 8
-    {1, 1,     1,     0,        100,  0,     10,  false,   true},    // 9: one-cell mazes that turn wherever they can
+    // widths  start  straight  turn  loops  branch  far  far end  aim
+    {3, 5,     3,     40,       0,    70,    0,      20,  false,   false},   // 1: open halls round blocks
+    {2, 3,     3,     50,       0,    25,    0,      25,  false,   false},   // 2: broad corridors, the start in a hall
+    {2, 3,     1,     60,       0,    0,     0,      40,  false,   false},   // 3: two-cell corridors
+    {1, 2,     1,     70,       0,    0,     0,      25,  true,    false},   // 4: two-cell serpentines, some one-cell parts
+    {1, 1,     1,     60,       0,    0,     0,      10,  false,   true},    // 5: one-cell mazes with long straight runs
+    {1, 1,     1,     60,       0,    0,     0,      10,  false,   true},    // 6
+    {1, 1,     1,     0,        50,   0,     0,      10,  false,   true},    // 7: one-cell mazes
+    {1, 1,     1,     0,        70,   0,     10,     10,  false,   true},    // 8: more side alleys
+    {1, 1,     1,     0,        100,  0,     30,     10,  false,   true},    // 9: turns wherever it can, the most alleys
+};
+
+constexpr Aim aims[hardest_difficulty] = {
+    {658, 1, 0, 0},  {881, 2, 0, 0},   {1206, 4, 0, 0},  {1532, 9, 0, 0},   {1916, 9, 1, 1},
+    {1955, 10, 2, 2}, {2100, 18, 3, 4}, {2150, 19, 4, 5}, {2400, 25, 5, 7},
 };
 
 constexpr int inner_columns = level_columns - 2;   // inside the walled border
 constexpr int inner_rows = level_rows - 2;
 constexpr int room_wall = 1;                       // cells of wall between two rooms
 
-// Room sizes along one axis that fit `room` cells, walls between them; the rest left as wall.
+// Room sizes along one axis that fill `room` cells, walls between them.
 // first[i] is the first cell (in level coordinates) of room i, size[i] its width.
 struct Axis {
   std::vector<int> first, size;
@@ -75,8 +92,14 @@ Axis draw_axis(Random& random, const Family& family, int room) {
     axis.size.push_back(width);
     used += gap + width;
   }
-  const int offset = 1 + random.below(room - used + 1);   // the border, then the spare cells on either side
-  for (int& f : axis.first) f += offset;
+  // The cells no further room had space for widen random rooms by one each, so that the rooms
+  // fill the whole interior up to the border (a one-cell maze gets one band two cells wide).
+  for (int spare = room - used; spare > 0; --spare) ++axis.size[random.below(static_cast<int>(axis.size.size()))];
+  int first = 1;   // after the border
+  for (std::size_t i = 0; i < axis.size.size(); ++i) {
+    axis.first[i] = first;
+    first += axis.size[i] + room_wall;
+  }
   return axis;
 }
 
@@ -90,18 +113,28 @@ struct Layout {
   int rooms() const { return nx() * ny(); }
 };
 
-// Opens the wall between room a and its neighbour in direction d, over the whole shared side.
-void open_between(Maze& maze, const Layout& layout, int a, int d) {
+// Opens a door in the wall between room a and its neighbour in direction d: a random stretch
+// of the shared side, at least as wide as the family's narrowest room (or the whole side).
+void open_between(Random& random, const Family& family, Maze& maze, const Layout& layout, int a, int d) {
   const int ax = a % layout.nx(), ay = a / layout.nx();
   const int bx = ax + dx[d], by = ay + dy[d];
+  auto door = [&](int side, int& first) {
+    const int width = random.between(std::min(family.min_width, side), side);
+    first += random.below(side - width + 1);
+    return width;
+  };
   if (dy[d] == 0) {
     const int left = std::min(ax, bx);
     const int wall_column = layout.columns.first[left] + layout.columns.size[left];
-    for (int r = 0; r < layout.rows.size[ay]; ++r) maze.cells[maze_cell(wall_column, layout.rows.first[ay] + r)] = Floor;
+    int first = layout.rows.first[ay];
+    const int width = door(layout.rows.size[ay], first);
+    for (int r = 0; r < width; ++r) maze.cells[maze_cell(wall_column, first + r)] = Floor;
   } else {
     const int top = std::min(ay, by);
     const int wall_row = layout.rows.first[top] + layout.rows.size[top];
-    for (int c = 0; c < layout.columns.size[ax]; ++c) maze.cells[maze_cell(layout.columns.first[ax] + c, wall_row)] = Floor;
+    int first = layout.columns.first[ax];
+    const int width = door(layout.columns.size[ax], first);
+    for (int c = 0; c < width; ++c) maze.cells[maze_cell(first + c, wall_row)] = Floor;
   }
 }
 
@@ -116,15 +149,19 @@ bool neighbour(const Layout& layout, int room, int d, int& next) {
 // target_score, the score the difficulty figure gives (maze_analysis.h), estimated from the
 // rooms: a way over C cells is (C - 2) cells of 40 px long and some 10 px into the goal, less
 // some 7 px a turn cuts off its corner; 100 a turn; 200 a room of three or more openings.
-void aim_way(const Layout& layout, const std::vector<std::vector<bool>>& open, int target_score, int& start_room,
-             int& goal_room) {
+// The estimate falls short of the analysed score by some 200 on average (the turns within the
+// two-cell band and at narrow doors, junctions it misses), and by up to some 1,700.
+constexpr int estimate_short = 200, estimate_spread = 600;
+
+int aim_way(const Layout& layout, const std::vector<std::vector<bool>>& open, int target_score, int& start_room,
+            int& goal_room) {
   constexpr int into_goal_px = 10, corner_px = 7, room_px = 8;
   const int rooms = layout.rooms();
   std::vector<int> openings(static_cast<std::size_t>(rooms), 0);
   for (int room = 0; room < rooms; ++room) {
     for (int d = 0; d < directions; ++d) openings[room] += open[room][d];
   }
-  int best_miss = -1;
+  int best_miss = -1, best_score = 0;
   std::vector<int> parent(static_cast<std::size_t>(rooms)), entered(static_cast<std::size_t>(rooms));
   for (int from = 0; from < rooms; ++from) {
     std::fill(parent.begin(), parent.end(), -1);
@@ -154,15 +191,18 @@ void aim_way(const Layout& layout, const std::vector<std::vector<bool>>& open, i
       const int miss = std::abs(score - target_score);
       if (best_miss < 0 || miss < best_miss) {
         best_miss = miss;
+        best_score = score;
         start_room = from;
         goal_room = to;
       }
     }
   }
+  return best_score;
 }
 
 // One candidate maze of a family; false when the layout has no room for its start.
-bool draw_candidate(Random& random, const Family& family, int target_score, Maze& maze) {
+bool draw_candidate(Random& random, const Family& family, int target_score, Maze& maze, int& estimate) {
+  estimate = -1;
   Layout layout{draw_axis(random, family, inner_columns), draw_axis(random, family, inner_rows)};
   if (layout.rooms() < 2) return false;
 
@@ -186,7 +226,8 @@ bool draw_candidate(Random& random, const Family& family, int target_score, Maze
     }
   }
 
-  // A spanning tree by a random depth-first walk that likes to keep its heading.
+  // A spanning tree by a random walk that likes to keep its heading and goes on from the newest
+  // room, or now and then from a random one it reached.
   std::vector<std::vector<bool>> open(static_cast<std::size_t>(layout.rooms()), std::vector<bool>(directions, false));
   std::vector<bool> visited(static_cast<std::size_t>(layout.rooms()), false);
   // The rooms the tree has reached that may still have unreached neighbours, with the
@@ -195,7 +236,9 @@ bool draw_candidate(Random& random, const Family& family, int target_score, Maze
   std::vector<int> heading = {random.below(directions)};
   visited[start_room] = true;
   while (!active.empty()) {
-    const std::size_t at = active.size() - 1;
+    const std::size_t at = random.percent(family.branch_percent)
+                               ? static_cast<std::size_t>(random.below(static_cast<int>(active.size())))
+                               : active.size() - 1;
     const int here = active[at];
     int choices[directions], count = 0;
     for (int d = 0; d < directions; ++d) {
@@ -223,7 +266,7 @@ bool draw_candidate(Random& random, const Family& family, int target_score, Maze
     neighbour(layout, here, d, next);
     open[here][d] = true;
     open[next][d ^ 1] = true;   // the opposite direction: 0 <-> 1, 2 <-> 3
-    open_between(maze, layout, here, d);
+    open_between(random, family, maze, layout, here, d);
     visited[next] = true;
     active.push_back(next);
     heading.push_back(d);
@@ -233,7 +276,7 @@ bool draw_candidate(Random& random, const Family& family, int target_score, Maze
       int next;
       if (neighbour(layout, room, d, next) && !open[room][d] && random.percent(family.loop_percent)) {
         open[room][d] = open[next][d ^ 1] = true;
-        open_between(maze, layout, room, d);
+        open_between(random, family, maze, layout, room, d);
       }
     }
   }
@@ -270,7 +313,7 @@ bool draw_candidate(Random& random, const Family& family, int target_score, Maze
   const std::vector<int> order = rooms_by_distance(start_room);
   const int far_rooms = std::max(1, layout.rooms() * family.far_percent / 100);
   int goal_room = order[random.below(std::min(far_rooms, static_cast<int>(order.size()) - 1))];
-  if (family.aim) aim_way(layout, open, target_score, start_room, goal_room);
+  if (family.aim) estimate = aim_way(layout, open, target_score, start_room, goal_room);
 
   // Start: a cell of its room, away from the room's sides where the room is wide enough.
   const int sx = start_room % layout.nx(), sy = start_room / layout.nx();
@@ -303,11 +346,19 @@ int figure_miss(int difficulty, int figure) {
   return 0;
 }
 
-// How far a maze's figures lie from the shipped level's, weighed as the difficulty score weighs them.
-int distance_to_shipped(int difficulty, const MazeAnalysis& a) {
-  const ShippedLevel level = shipped_level(difficulty);
-  return std::abs(a.way_px - level.way_px) + 100 * std::abs(a.turns - level.turns) +
-         200 * std::abs(a.junctions - level.junctions) + 10 * std::abs(a.clearance_px - level.clearance_px);
+// How far a maze's figures lie from its difficulty's aim, weighed as the difficulty score weighs
+// them; dead ends, which the score leaves out, weigh as much as a turn.
+int distance_to_aim(int difficulty, const MazeAnalysis& a) {
+  const Aim& aim = aims[difficulty - 1];
+  const int room = shipped_level(difficulty).clearance_px;
+  return std::abs(a.way_px - aim.way_px) + 100 * std::abs(a.turns - aim.turns) +
+         200 * std::abs(a.junctions - aim.junctions) + 100 * std::abs(a.dead_ends - aim.dead_ends) +
+         10 * std::abs(a.clearance_px - room);
+}
+
+int aimed_score(int difficulty) {
+  const Aim& aim = aims[difficulty - 1];
+  return difficulty_score(aim.way_px, shipped_level(difficulty).clearance_px, aim.turns, aim.junctions);
 }
 
 }  // namespace
@@ -327,6 +378,17 @@ int highest_figure(int difficulty) {
   return difficulty == hardest_difficulty ? 10 * hardest_difficulty : 10 * difficulty + half_level_above;
 }
 
+namespace {
+
+// The score of the lowest figure a difficulty's mazes may have.
+int lowest_score(int difficulty) {
+  const int figure = lowest_figure(difficulty);
+  const int below = shipped_level_score(figure / 10), above = shipped_level_score(figure / 10 + 1);
+  return below + (above - below) * (figure % 10) / 10;
+}
+
+}  // namespace
+
 GeneratedMaze generate_maze(int difficulty, std::uint64_t seed) {
   difficulty = clamp_difficulty(difficulty);
   const Family& family = families[difficulty - 1];
@@ -338,11 +400,15 @@ GeneratedMaze generate_maze(int difficulty, std::uint64_t seed) {
   int best_miss = -1, best_distance = -1, passed = 0;
   for (int candidate = 1; candidate <= max_candidates && passed < passing_choices; ++candidate) {
     Maze maze;
-    if (!draw_candidate(random, family, shipped_level_score(difficulty), maze)) continue;
+    int estimate;
+    if (!draw_candidate(random, family, aimed_score(difficulty) - estimate_short, maze, estimate)) continue;
+    // A way whose estimate falls far short of the difficulty is not worth proving (once there
+    // is a maze to fall back on).
+    if (best_miss >= 0 && estimate >= 0 && estimate + estimate_short + estimate_spread < lowest_score(difficulty)) continue;
     const MazeAnalysis analysis = analyse_maze(maze);
     if (analysis.verdict != MazeVerdict::solvable || analysis.clearance_px < promised_clearance(difficulty)) continue;
     const int miss = figure_miss(difficulty, analysis.difficulty_tenths);
-    const int distance = distance_to_shipped(difficulty, analysis);
+    const int distance = distance_to_aim(difficulty, analysis);
     passed += miss == 0;
     if (best_miss < 0 || miss < best_miss || (miss == 0 && distance < best_distance)) {
       best = GeneratedMaze{maze, analysis, candidate};

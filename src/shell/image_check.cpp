@@ -19,6 +19,7 @@ constexpr std::uint32_t bmp_run_length_4 = 2;
 constexpr std::uint32_t bmp_bitfields = 3;         // compression whose colour masks follow those 40 bytes
 constexpr std::uint64_t bmp_mask_bytes = 12;
 constexpr std::uint64_t bmp_alpha_mask_bytes = 4;  // a fourth mask the library reads for 32 bits
+constexpr std::uint64_t bmp_palette_entry_bytes = 4;   // blue, green, red and a spare byte
 constexpr std::uint64_t tga_header = 18;
 constexpr unsigned tga_colour_mapped = 1;   // the uncompressed kinds, whose size follows from the header
 constexpr unsigned tga_true_colour = 2;
@@ -85,7 +86,7 @@ struct PixelWalk {
   std::uint64_t offset = 0, pixels = 0, pixel_bytes = 0;
 };
 
-constexpr std::size_t header_bytes = 34;   // up to the end of a BMP's compression field
+constexpr std::size_t header_bytes = 50;   // up to the end of a BMP's count of colours used
 
 // The checks of image_header_fits that the first bytes of a file (`got` of them in head) and
 // its size decide, for a regular file of `size` bytes. A run-length TGA's packets lie further
@@ -131,32 +132,66 @@ bool header_fits(const unsigned char (&head)[header_bytes], std::size_t got, con
     if (size < bmp_file_header + os2_info_header || head[0] != 'B' || head[1] != 'M') {
       return false;
     }
+    const std::uint64_t pixel_offset = little_endian(head + 10, 4);
     const std::uint32_t info_size = little_endian(head + 14, 4);
-    std::uint64_t info_read = os2_info_header;
-    if (info_size == os2_info_header) {
+    const bool os2 = info_size == os2_info_header;
+    std::uint32_t bits = 0;
+    std::uint32_t compression = bmp_uncompressed;
+    std::uint64_t colours_used = 0;   // an OS/2 header does not tell
+    if (os2) {
       width = little_endian(head + 18, 2);
       height = little_endian(head + 20, 2);
-      if (!is_bmp_depth(little_endian(head + 24, 2))) {
+      bits = little_endian(head + 24, 2);
+      if (!is_bmp_depth(bits)) {
         return false;
       }
     } else {
       width = static_cast<std::int32_t>(little_endian(head + 18, 4));
       height = static_cast<std::int32_t>(little_endian(head + 22, 4));
       height = height < 0 ? -height : height;   // a negative height stores the rows top first
-      const std::uint32_t bits = little_endian(head + 28, 2);
-      const std::uint32_t compression = little_endian(head + 30, 4);
+      bits = little_endian(head + 28, 2);
+      compression = little_endian(head + 30, 4);
+      colours_used = little_endian(head + 46, 4);
       if (!is_bmp_depth(bits) || !is_bmp_compression(compression, bits)) {
         return false;
       }
-      if (compression == bmp_bitfields) {
-        info_read = windows_info_header + bmp_mask_bytes + (bits == 32 ? bmp_alpha_mask_bytes : 0);
-      } else {
-        info_read = windows_info_header;
-      }
     }
+    // The library reads the fixed part of the header (12 or 40 bytes), then colour masks when
+    // the compression says so, or for 16 and 32 bits when the pixels do not follow the header
+    // at once; for 32 bits it reads a fourth, which may be the first pixel.
+    const std::uint64_t fixed_part = os2 ? os2_info_header : windows_info_header;
+    const bool masks_read = compression == bmp_bitfields ||
+                            ((bits == 16 || bits == 32) && pixel_offset != bmp_file_header + info_size);
+    const std::uint64_t info_read =
+        fixed_part + (masks_read ? bmp_mask_bytes + (bits == 32 ? bmp_alpha_mask_bytes : 0) : 0);
     if (size < bmp_file_header + (info_size > info_read ? info_size : info_read)) {
       return false;
     }
+    if (!(width >= 1 && width <= max_image_side && height >= 1 && height <= max_image_side)) {
+      return false;
+    }
+    // The pixels come after the header, its bit-field masks and its palette (as many entries
+    // as the header counts, all that the depth allows when it counts none or too many), and
+    // lie within the file. The library seeks to the offset without looking: from memory, an
+    // offset of 2 GiB or more came back to the start, and the header was drawn as pixels.
+    std::uint64_t header_end = bmp_file_header + info_size;
+    if (compression == bmp_bitfields && header_end < bmp_file_header + fixed_part + bmp_mask_bytes) {
+      header_end = bmp_file_header + fixed_part + bmp_mask_bytes;
+    }
+    if (bits <= 8) {
+      const std::uint64_t most_colours = std::uint64_t{1} << bits;
+      const bool counted = colours_used >= 1 && colours_used <= most_colours;
+      const std::uint64_t entries = os2 ? 0 : (counted ? colours_used : most_colours);
+      header_end += entries * bmp_palette_entry_bytes;
+    }
+    if (pixel_offset < header_end || pixel_offset >= size) {
+      return false;
+    }
+    if (compression == bmp_run_length_8 || compression == bmp_run_length_4) {
+      return true;   // the runs tell their length only as they are read; the library stops at the file's end
+    }
+    const std::uint64_t row_bytes = (static_cast<std::uint64_t>(width) * bits + 31) / 32 * 4;
+    return row_bytes * static_cast<std::uint64_t>(height) <= size - pixel_offset;
   }
   return width >= 1 && width <= max_image_side && height >= 1 && height <= max_image_side;
 }

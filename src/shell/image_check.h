@@ -16,8 +16,10 @@ constexpr std::uint64_t max_image_file_bytes = 6 * max_image_side * max_image_si
 // Checks a file before the image library reads it, the way the library will read it: as TGA
 // when its name ends in ".tga" (TGA has no signature), else as BMP when it starts with "BM".
 // True when its header is whole, claims a size of 1 to max_image_side on each axis and, for a
-// BMP, a bit depth and a compression that go together; for a TGA, its ID field, colour map
-// and pixels (walked packet by packet when run-length encoded) within the file. Only a
+// BMP, a bit depth and a compression that go together and pixels that start after its header,
+// masks and palette, at an offset within the file, with every row the header implies there;
+// for a TGA, its ID field, colour map and pixels (walked packet by packet when run-length
+// encoded) within the file. Only a
 // regular file passes (a pipe would keep the open waiting), and no other format: the game's
 // pictures are BMP and TGA, and only their headers and a TGA's extent are checked here. A
 // whole file also keeps the library from reading past a short file's end into values it

@@ -327,6 +327,22 @@ extern "C" EMSCRIPTEN_KEEPALIVE void orvandel_steer_button(int down) {
   SDL_PushEvent(&button);
 }
 
+// The page's own way out of a level for a player without a keyboard: the game gets Esc, pressed
+// and released, as from the keyboard. Nothing outside the game run, where Esc would leave a menu.
+extern "C" EMSCRIPTEN_KEEPALIVE void orvandel_leave_level() {
+  if (!steering) {
+    return;
+  }
+  SDL_Event key{};
+  key.type = SDL_KEYDOWN;
+  key.key.state = SDL_PRESSED;
+  key.key.keysym.sym = SDLK_ESCAPE;
+  SDL_PushEvent(&key);
+  key.type = SDL_KEYUP;
+  key.key.state = SDL_RELEASED;
+  SDL_PushEvent(&key);
+}
+
 // The page found Pointer Lock refused (1) or granted (0).
 extern "C" EMSCRIPTEN_KEEPALIVE void orvandel_use_real_pointer(int on) {
   real_pointer = on != 0;

@@ -98,13 +98,26 @@ std::vector<std::string> slides(const std::string& prefix) {
   return names;
 }
 
+// A pack of N mazes (N from 1 to 8) is told with the pictures of Data/packs/N/ in place of the
+// shipped ones of the same names: those whose words name the count of halls.
+constexpr int smallest_pack = 1, largest_told_pack = 8;
+constexpr int slide_footer_top = 420;   // the footer band of the slides and the mode menu
+const std::vector<std::string> pack_picture_names = {"hardcore03.tga", "presentation.tga"};
+
+std::string pack_picture(int halls, const std::string& name) { return "packs/" + std::to_string(halls) + "/" + name; }
+
 std::vector<std::string> all_pictures() {
   std::vector<std::string> names;
   for (const ImageFile& file : image_files) names.push_back(std::string(file.path).substr(std::strlen("Data/")));
   for (const std::string& s : slides("hardcore")) names.push_back(s);
   for (const std::string& s : slides("end")) names.push_back(s);
+  for (int halls = smallest_pack; halls <= largest_told_pack; ++halls) {
+    for (const std::string& name : pack_picture_names) names.push_back(pack_picture(halls, name));
+  }
   return names;
 }
+
+std::string base_name(const std::string& name) { return name.substr(name.rfind('/') + 1); }
 
 int near_magenta(Rgb c) { return (255 - c.r) + c.g + (255 - c.b) < magenta_reach; }
 
@@ -294,6 +307,83 @@ TEST(Content, SlideShowsHaveTheirSlides) {
   }
 }
 
+// --- The pictures of a smaller pack --------------------------------------------------------
+
+// Where words or pictures may differ between two pictures of one name: every clearly differing
+// pixel lies in one of the boxes (left, top, right, bottom; inclusive), and some differ.
+struct Box {
+  int x0, y0, x1, y1;
+  bool holds(int x, int y) const { return x >= x0 && x <= x1 && y >= y0 && y <= y1; }
+};
+
+struct Difference {
+  int inside = 0, outside = 0;
+  int first_x = -1, first_y = -1;   // the first pixel outside every box
+};
+
+Difference difference_in(const Picture& a, const Picture& b, const std::vector<Box>& boxes) {
+  Difference d;
+  for (int y = 0; y < a.h && y < b.h; ++y) {
+    for (int x = 0; x < a.w && x < b.w; ++x) {
+      const Rgb p = a.at(x, y), q = b.at(x, y);
+      if (p.packed() == q.packed()) continue;
+      if (std::any_of(boxes.begin(), boxes.end(), [&](const Box& box) { return box.holds(x, y); })) {
+        ++d.inside;
+      } else if (d.outside++ == 0) {
+        d.first_x = x;
+        d.first_y = y;
+      }
+    }
+  }
+  return d;
+}
+
+// Only the pictures whose words name the count have pack variants, one folder a count from one
+// to eight (nine is the shipped story), each the shipped picture but for the count: on the mode
+// menu the caption of the way straight in and the map's caption (and, for a single maze, the
+// gate's line of the rules); on the gate slide the story and the picture of the halls. The
+// footer, the buttons' places and the sky stay the shipped ones, and no two counts look alike.
+TEST(Content, SmallerPacksHaveTheirCountInWordsAndNothingElseChanged) {
+  const Box straight_caption{180, 308, 425, 338}, map_caption{476, 368, 624, 394}, gate_rule{120, 210, 600, 242};
+  const Box gate_picture{36, 20, 604, 268}, gate_story{36, 278, 604, slide_footer_top - 1};
+  EXPECT_FALSE(std::filesystem::exists(data("packs/" + std::to_string(largest_told_pack + 1))));
+  for (int halls = smallest_pack; halls <= largest_told_pack; ++halls) {
+    std::vector<std::string> held;
+    for (const auto& entry : std::filesystem::directory_iterator(data("packs/" + std::to_string(halls)))) {
+      held.push_back(entry.path().filename().string());
+    }
+    std::sort(held.begin(), held.end());
+    EXPECT_EQ(held, pack_picture_names) << "packs/" << halls;
+
+    const Picture menu = picture(pack_picture(halls, "presentation.tga")), shipped_menu = picture("presentation.tga");
+    ASSERT_EQ(menu.w, screen_w);
+    ASSERT_EQ(menu.h, screen_h);
+    std::vector<Box> menu_boxes = {straight_caption, map_caption};
+    if (halls == 1) menu_boxes.push_back(gate_rule);
+    Difference d = difference_in(menu, shipped_menu, menu_boxes);
+    EXPECT_EQ(d.outside, 0) << "packs/" << halls << "/presentation.tga differs at " << d.first_x << "," << d.first_y;
+    for (const Box& box : menu_boxes) {
+      EXPECT_GT(difference_in(menu, shipped_menu, {box}).inside, 30)
+          << "packs/" << halls << "/presentation.tga names no other count in " << box.x0 << "," << box.y0;
+    }
+    const Picture gate = picture(pack_picture(halls, "hardcore03.tga")), shipped_gate = picture("hardcore03.tga");
+    ASSERT_EQ(gate.w, screen_w);
+    ASSERT_EQ(gate.h, screen_h);
+    d = difference_in(gate, shipped_gate, {gate_picture, gate_story});
+    EXPECT_EQ(d.outside, 0) << "packs/" << halls << "/hardcore03.tga differs at " << d.first_x << "," << d.first_y;
+    EXPECT_GT(difference_in(gate, shipped_gate, {gate_story}).inside, 100) << "packs/" << halls << ": the same story";
+    EXPECT_GT(difference_in(gate, shipped_gate, {gate_picture}).inside, 100) << "packs/" << halls << ": the same halls";
+
+    if (halls > smallest_pack) {
+      for (const std::string& name : pack_picture_names) {
+        const Picture fewer = picture(pack_picture(halls - 1, name)), here = picture(pack_picture(halls, name));
+        EXPECT_GT(difference_in(fewer, here, {Box{0, 0, screen_w - 1, screen_h - 1}}).inside, 30)
+            << pack_picture(halls - 1, name) << " looks like " << pack_picture(halls, name);
+      }
+    }
+  }
+}
+
 TEST(Content, ButtonSheetsHaveFourDistinctPictures) {
   for (const char* name : {"buttonsMenu.bmp", "buttonsPresent.bmp"}) {
     Picture p = picture(name);
@@ -436,9 +526,11 @@ TEST(Content, OpaqueBackgroundsHaveNoKey) {
 // The buttons of the mode menu and the slides sit on a plain strip: nothing of the picture is
 // drawn there, and a TGA read upside down would put the strip at the top.
 TEST(Content, ButtonStripsAreClearAndAtTheBottom) {
-  std::vector<std::string> backgrounds = {"presentation.tga"};
-  for (const std::string& s : slides("hardcore")) backgrounds.push_back(s);
-  for (const std::string& s : slides("end")) backgrounds.push_back(s);
+  std::vector<std::string> backgrounds;
+  for (const std::string& name : all_pictures()) {
+    if (name.find("presentation") != std::string::npos || name.find(".tga") != std::string::npos) backgrounds.push_back(name);
+  }
+  backgrounds.erase(std::remove(backgrounds.begin(), backgrounds.end(), "title.tga"), backgrounds.end());
   for (const std::string& name : backgrounds) {
     Picture p = picture(name);
     ASSERT_EQ(p.h, screen_h) << name;
@@ -446,7 +538,7 @@ TEST(Content, ButtonStripsAreClearAndAtTheBottom) {
     constexpr int margin = 10;
     // the next button (where the mode menu's button A sits too), with a margin
     std::vector<std::pair<int, int>> clear = {{next_button_left - margin, next_button_left + button_width + margin}};
-    if (name == "presentation.tga") {
+    if (base_name(name) == "presentation.tga") {
       clear.push_back({story_button_left - margin, story_button_left + button_width + margin});   // the story button too
     }
     for (auto [x0, x1] : clear) {
@@ -466,16 +558,19 @@ TEST(Content, GameLoadsEveryImageAndSlide) {
   harness::start_game_display();
   for (const ImageFile& file : image_files) EXPECT_NE(*file.slot, nullptr) << file.path << " did not load";
   EXPECT_EQ(bcMenu ? bcMenu->w : 0, screen_w);
-  for (const char* show : {"hardcore", "end"}) {
-    for (const std::string& name : slides(show)) {
-      SDL_Surface* s = load_image(data(name).c_str());
-      EXPECT_NE(s, nullptr) << name;
-      if (s) {
-        EXPECT_EQ(s->w, screen_w);
-        EXPECT_EQ(s->h, screen_h);
-      }
-      SDL_FreeSurface(s);
+  std::vector<std::string> backgrounds = slides("hardcore");
+  for (const std::string& name : slides("end")) backgrounds.push_back(name);
+  for (int halls = smallest_pack; halls <= largest_told_pack; ++halls) {
+    for (const std::string& name : pack_picture_names) backgrounds.push_back(pack_picture(halls, name));
+  }
+  for (const std::string& name : backgrounds) {
+    SDL_Surface* s = load_image(data(name).c_str());
+    EXPECT_NE(s, nullptr) << name;
+    if (s) {
+      EXPECT_EQ(s->w, screen_w);
+      EXPECT_EQ(s->h, screen_h);
     }
+    SDL_FreeSurface(s);
   }
 }
 
@@ -777,14 +872,18 @@ TEST(Content, GeneratorWritesTheSameBytesAgain) {
               " --font-serif-bold " + shell_quoted(ORVANDEL_FONT_SERIF_BOLD) + " --lame " + shell_quoted(ORVANDEL_LAME));
   ASSERT_EQ(r.status, 0) << r.output;
   int compared = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(s.dir)) {
-    const std::string name = entry.path().filename().string();
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(s.dir)) {
+    if (!entry.is_regular_file()) continue;
+    const std::string name = std::filesystem::relative(entry.path(), s.dir).string();
     EXPECT_EQ(harness::bytes_difference(read_file(s.path(name)), read_file(data(name))), "")
         << name << " differs from the build's copy";
     ++compared;
   }
-  // the ten images, the page's touch notice, five sounds, nine levels, the editor's pictures and the slides
-  EXPECT_EQ(compared, 10 + 1 + 5 + 9 + editor_picture_count + static_cast<int>(slides("hardcore").size() + slides("end").size()));
+  // the ten images, the page's touch notice, five sounds, nine levels, the editor's pictures,
+  // the slides and the pictures of the smaller packs
+  const int pack_pictures = (largest_told_pack - smallest_pack + 1) * static_cast<int>(pack_picture_names.size());
+  EXPECT_EQ(compared, 10 + 1 + 5 + 9 + editor_picture_count + static_cast<int>(slides("hardcore").size() + slides("end").size()) +
+                          pack_pictures);
 }
 
 }  // namespace

@@ -80,14 +80,15 @@ def hexrgb(p):
 
 class Game:
     """One process of the game, started as the README starts it: in the build folder (or in
-    `folder`, which holds its own Data and `orvandel`)."""
+    `folder`, which holds its own Data and `orvandel`); or `command` (the installed launcher)
+    started in `folder`, with `env` added to the environment."""
 
-    def __init__(self, run, audio="dummy", folder=None):
+    def __init__(self, run, audio="dummy", folder=None, command=None, env=None):
         self.run, self.x = run, run.x
         self.log_path = os.path.join(run.shots, "game-%d.log" % run.next_game())
         self.log = open(self.log_path, "wb")
-        env = dict(os.environ, SDL_AUDIODRIVER=audio)
-        self.proc = subprocess.Popen(GAME_COMMAND, cwd=folder or run.build, env=env,
+        env = dict(os.environ, SDL_AUDIODRIVER=audio, **(env or {}))
+        self.proc = subprocess.Popen(command or GAME_COMMAND, cwd=folder or run.build, env=env,
                                      stdin=subprocess.DEVNULL, stdout=self.log, stderr=self.log)
         run.games.append(self)
         self.window = wait_for(lambda: self.alive() and self.x.find_window(), START_TIMEOUT)
@@ -663,6 +664,82 @@ class Run:
         game.expect_exit("close request in the title menu")
         self.ok("bad content: Esc in level 2 brings the title menu back; a close request ends with status 1")
 
+    # -- a pack of levels through the launcher -----------------------------------------------
+
+    PACK = (7, 2, 5)   # the shipped levels that make a pack of three, in its order
+
+    def pack_story(self):
+        """A pack of three levels played through the installed launcher (`orvandel --levels
+        DIR`): the mode menu and the opening show's gate slide are those told for three halls
+        (Data/packs/3/), the levels come in the pack's order, and the ending follows the third."""
+        if GAME_COMMAND != ["./orvandel"] or not os.path.isfile(os.path.join(self.build, "CMakeCache.txt")):
+            print("skip - pack story: needs a native build folder whose launcher cmake --install installs",
+                  flush=True)
+            return
+        folder = tempfile.mkdtemp(prefix="e2e-pack-")
+        try:
+            self.play_pack(folder)
+        finally:
+            for g in self.games:
+                g.stop()
+            shutil.rmtree(folder, ignore_errors=True)
+
+    def play_pack(self, folder):
+        prefix, pack, private = (os.path.join(folder, name) for name in ("install", "pack", "tmp"))
+        done = subprocess.run(["cmake", "--install", self.build, "--prefix", prefix, "--component", "game"],
+                              capture_output=True, text=True)
+        if done.returncode != 0:
+            raise Failure("cmake --install failed: %s" % (done.stderr.strip() or done.stdout.strip()))
+        os.mkdir(pack)
+        os.mkdir(private)
+        shipped = os.path.join(self.build, "Data")
+        for n, source in enumerate(self.PACK, 1):
+            shutil.copyfile(os.path.join(shipped, "level%d.txt" % source), os.path.join(pack, "level%d.txt" % n))
+        pack_levels = levels.read_levels(pack)
+
+        # what a pack of three shows: the shipped content with the pictures told for three halls
+        told = os.path.join(shipped, "packs", "3")
+        c = Content(shipped)
+        c.images["presentation"] = images.Image.load(os.path.join(told, "presentation.tga"))
+        intro = [os.path.join(told, os.path.basename(s)) if os.path.isfile(os.path.join(told, os.path.basename(s)))
+                 else s for s in self.intro]
+        if c.images["presentation"] is None or os.path.join(told, "hardcore03.tga") not in intro:
+            raise Failure("Data/packs/3 lacks presentation.tga or hardcore03.tga")
+
+        launcher = os.path.join(prefix, "games", "orvandel")
+        game = Game(self, folder=folder, command=[launcher, "--levels", pack], env={"TMPDIR": private})
+        game.expect(c.title_menu(), "title menu through orvandel --levels", START_TIMEOUT)
+        game.click(*TITLE_PLAY)
+        game.expect(c.mode_menu(), "mode menu of a pack of three (Data/packs/3/presentation.tga)")
+        game.shot("pack-mode-menu")
+        self.ok("orvandel --levels with three levels: the mode menu speaks of three halls")
+
+        game.click(*MODE_SHOW)
+        for n, slide in enumerate(intro, 1):
+            game.expect(c.slide(slide), "pack's opening show, slide %d (%s)" % (n, os.path.relpath(slide, shipped)))
+            game.click(*NEXT_SLIDE)
+        self.ok("the pack's opening show tells of three halls on its gate slide")
+
+        for level in pack_levels:
+            what = "pack level %d (shipped level %d)" % (level.number, self.PACK[level.number - 1])
+            self.expect_waiting(game, level, 0, what)
+            self.start_attempt(game, level, 0)
+            positions, source = self.goal_positions(level)
+            game.glide(positions)
+        for n, slide in enumerate(self.ending, 1):
+            game.expect(c.slide(slide), "ending show of the pack, slide %d (%s)" % (n, os.path.basename(slide)))
+            if n == 1:
+                game.shot("pack-ending")
+            game.click(*NEXT_SLIDE)
+        game.expect(c.title_menu(), "title menu after the pack's ending show")
+        self.ok("the pack's three levels play in its order, and its ending follows the third")
+
+        game.click(*TITLE_EXIT)
+        game.expect_exit("the exit button, through the launcher")
+        if os.listdir(private):
+            raise Failure("the launcher left %s behind" % ", ".join(os.listdir(private)))
+        self.ok("the exit button ends the pack's game with status 1; the launcher's private folder is gone")
+
     # -- real mouse rates ------------------------------------------------------------------
 
     def clear_run(self, level, length=40):
@@ -859,7 +936,7 @@ def main():
         return 1
     scenarios = [run.play_through, run.without_sound_device, run.close_in_title,
                  run.click_flood, run.close_in_slide_show, run.close_in_level, run.three_crashes, run.mouse_rates,
-                 run.full_screen, run.bad_content]
+                 run.full_screen, run.bad_content, run.pack_story]
     only = os.environ.get("ORVANDEL_E2E_ONLY")   # e.g. "full_screen,close_in_title"
     if only:
         scenarios = [s for s in scenarios if s.__name__ in only.split(",")]

@@ -1,6 +1,7 @@
 """The maze editor in a real X window: draw a maze, see the live check prove it or say why not,
 undo, save it, check the saved file with the level checker, play it in the game to its goal
-(all three lives still there half way) and come back, then close the window.
+(all three lives still there half way) and come back, copy its link to the clipboard, then
+close the window; a second editor opens the link given and pasted.
 
     editor_e2e.py BUILD_DIR SHOTS_DIR [DOCS_DIR]
 
@@ -42,7 +43,7 @@ class EditorRun:
     def __init__(self, build, shots, docs):
         self.build, self.shots, self.docs = build, shots, docs
         self.x = Session()
-        self.work = tempfile.mkdtemp(prefix="editor-e2e-")
+        self.top = self.work = tempfile.mkdtemp(prefix="editor-e2e-")
         self.passed = 0
         self.proc = None
         self.window = None
@@ -51,10 +52,10 @@ class EditorRun:
         self.passed += 1
         print("ok %d - editor: %s" % (self.passed, what), flush=True)
 
-    def start(self):
-        log = open(os.path.join(self.shots, "editor.log"), "wb")
+    def start(self, args=("maze.txt",)):
+        log = open(os.path.join(self.shots, "editor.log"), "wb" if self.work == self.top else "ab")
         env = dict(os.environ, SDL_AUDIODRIVER="dummy", XDG_STATE_HOME=os.path.join(self.work, "state"))
-        self.proc = subprocess.Popen([os.path.join(self.build, "orvandel-editor"), "--data", self.build, "maze.txt"],
+        self.proc = subprocess.Popen([os.path.join(self.build, "orvandel-editor"), "--data", self.build, *args],
                                      cwd=self.work, stdout=log, stderr=subprocess.STDOUT, env=env)
         self.window = wait_for(lambda: self.x.find_window("Orvandel editor"), 10)
         if not self.window:
@@ -210,6 +211,13 @@ class EditorRun:
             raise Failure("Esc in the game run did not come back to the editor")
         self.ok("Esc in the game run comes back to the editor")
 
+        # L puts the maze's whole link on the X clipboard, which the editor serves while it runs.
+        self.key("l")
+        link = wait_for(lambda: self.clipboard(), 5)
+        if not link or not link.startswith("#") or len(link) != 73:
+            raise Failure("l put no level link on the clipboard: %r" % (link,))
+        self.ok("l copies the maze's whole link to the clipboard (xclip reads it back)")
+
         self.x.close_request(self.window)
         try:
             status = self.proc.wait(5)
@@ -218,14 +226,97 @@ class EditorRun:
         if status != 1:
             raise Failure("the editor ended with status %d, not 1" % status)
         self.ok("a close request ends the editor with status 1")
+        self.open_link_elsewhere(link, maze)
         if self.docs:
             shutil.copy(os.path.join(self.shots, "editor-desktop.png"), self.docs[0])
+
+    def clipboard(self):
+        """The clipboard's text as another program pastes it, or None."""
+        try:
+            got = subprocess.run(["xclip", "-o", "-selection", "clipboard"], capture_output=True, text=True, timeout=5)
+        except subprocess.TimeoutExpired:
+            return None
+        return got.stdout if got.returncode == 0 else None
+
+    def type_name(self, name):
+        for c in name:
+            self.key("period" if c == "." else c)
+
+    def open_link_elsewhere(self, link, maze):
+        """A second editor, as on a friend's machine: given the link, it opens the maze as a
+        maze of no file (S asks for a name); its Open takes the link pasted with Ctrl-V."""
+        self.work = os.path.join(self.work, "friend")
+        os.mkdir(self.work)
+        self.start([link])
+        self.wait_verdict("good", "the maze of the link")
+        self.key("s")
+        self.type_name("linked.txt")
+        self.key("Return")
+        linked = os.path.join(self.work, "linked.txt")
+        if not wait_for(lambda: os.path.exists(linked) and open(linked).read() == maze, 3):
+            raise Failure("the maze opened from the link, saved, is not the maze linked")
+        if os.path.exists(os.path.join(self.work, "level1.txt")):
+            raise Failure("the maze of a link was saved as level1.txt, unasked")
+        self.ok("orvandel-editor LINK opens the maze as made, and S asks for its name")
+
+        # The link on the clipboard (xclip serves it once), pasted into Open after N.
+        giver = subprocess.Popen(["xclip", "-i", "-selection", "clipboard", "-loops", "1", "-quiet"],
+                                 stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        giver.stdin.write(("http://example.org/orvandel/index.html" + link + "\n").encode())
+        giver.stdin.close()
+        try:
+            time.sleep(0.3)
+            self.key("n")
+            self.key("o")
+            self.key("ctrl+v")
+            self.key("Return")
+            self.key("s")
+            self.type_name("pasted.txt")
+            self.key("Return")
+            pasted = os.path.join(self.work, "pasted.txt")
+            if not wait_for(lambda: os.path.exists(pasted) and open(pasted).read() == maze, 5):
+                raise Failure("the page's address pasted into Open did not open the maze linked")
+        finally:
+            if giver.poll() is None:
+                giver.kill()
+            giver.wait()
+        self.ok("Open takes the page's whole address pasted from the clipboard")
+        self.make_pack(maze)
+        self.x.close_request(self.window)
+        self.proc.wait(5)
+
+    def make_pack(self, maze):
+        """The pack view: the maze and two generated ones added, their pictures in a row, the
+        last added framed; saved as a folder of level1.txt to level3.txt."""
+        self.key("k")
+        self.key("a")
+        for _ in range(2):
+            self.key("k")
+            self.key("g")
+            self.key("k")
+            self.key("a")
+        frame = (440 - 2, 34 + 40)   # on the frame around the third picture, the chosen one
+        if not wait_for(lambda: near(self.pixel(*frame), WAY, 8), 5):
+            raise Failure("the pack view shows no third picture chosen: %s" % (self.pixel(*frame),))
+        shot = self.shot("editor-pack.png")
+        self.key("s")
+        self.key("Return")
+        folder = os.path.join(self.work, "pack")
+        names = ["level%d.txt" % i for i in (1, 2, 3)]
+        if not wait_for(lambda: os.path.isdir(folder) and sorted(os.listdir(folder)) == names, 3):
+            raise Failure("the pack was not saved as level1.txt to level3.txt: %s" % (
+                os.listdir(folder) if os.path.isdir(folder) else "no folder"))
+        if open(os.path.join(folder, "level1.txt")).read() != maze:
+            raise Failure("the pack's level1.txt is not the maze added first")
+        self.ok("a pack of three in the pack view, saved as a folder of level1.txt to level3.txt")
+        if self.docs:
+            shutil.copy(shot, self.docs[0])
 
     def cleanup(self):
         if self.proc and self.proc.poll() is None:
             self.proc.kill()
             self.proc.wait()
-        shutil.rmtree(self.work, ignore_errors=True)
+        shutil.rmtree(self.top, ignore_errors=True)
 
 
 def main():

@@ -14,6 +14,7 @@
 
 #include "editor/editor_screen.h"
 #include "editor/level_files.h"
+#include "editor/pack_files.h"
 #include "harness.h"
 #include "maze/maze_analysis.h"
 #include "maze/maze_generator.h"
@@ -440,23 +441,45 @@ TEST_F(EditorTest, PlaysTheMazeInTheGameAndComesBackAfterTheGoalOrEsc) {
 namespace {
 
 // Generate puts the maze model's maze of the difficulty and seed in place, as one step of undo.
+// Each G draws a new seed (counted on from the clock's), said in the panel; a seed typed (E)
+// gives its maze again, and G counts on from it.
 TEST_F(EditorTest, GeneratesAProvenMazeOfTheChosenDifficulty) {
   write("level1.txt", rows_text(hall));
   edit("level1.txt");
   harness::push(harness::key_up(SDLK_EQUALS));   // difficulty 3 → 4
   harness::push(harness::key_up(SDLK_g));
   run();
-  EXPECT_EQ(editor_message(), "Generated: difficulty 4, seed 1");
-  EXPECT_EQ(maze_text(editor_editing().maze), maze_text(generate_maze(4, 1).maze));
+  const std::string said = "Generated: difficulty 4, seed ";
+  ASSERT_EQ(editor_message().rfind(said, 0), 0u) << editor_message();
+  const std::uint64_t seed = std::stoull(editor_message().substr(said.size()));
+  EXPECT_EQ(maze_text(editor_editing().maze), maze_text(generate_maze(4, seed).maze));
   EXPECT_EQ(editor_check().verdict, CheckVerdict::solvable);
   EXPECT_TRUE(editor_editing().unsaved);
   harness::click(810, 180);   // the Generate button: the next seed
   run();
-  EXPECT_EQ(maze_text(editor_editing().maze), maze_text(generate_maze(4, 2).maze));
+  EXPECT_EQ(editor_message(), said + std::to_string(seed + 1));
+  EXPECT_EQ(maze_text(editor_editing().maze), maze_text(generate_maze(4, seed + 1).maze));
   harness::push(harness::key_up(SDLK_u));
   harness::push(harness::key_up(SDLK_u));
   run();
   EXPECT_EQ(maze_text(editor_editing().maze), rows_text(hall));
+
+  // A seed typed; letters are no part of one, and a seed too big for 64 bits is none.
+  harness::push(harness::key_up(SDLK_e));
+  type("38x");
+  harness::push(harness::key_up(SDLK_RETURN));
+  harness::push(harness::key_up(SDLK_g));
+  run();
+  EXPECT_EQ(editor_message(), said + "39");
+  harness::push(harness::key_up(SDLK_u));
+  run();
+  EXPECT_EQ(maze_text(editor_editing().maze), maze_text(generate_maze(4, 38).maze));
+  harness::push(harness::key_up(SDLK_e));
+  type("18446744073709551616");
+  harness::push(harness::key_up(SDLK_RETURN));
+  run();
+  EXPECT_EQ(editor_message().rfind("No seed: ", 0), 0u) << editor_message();
+  EXPECT_EQ(maze_text(editor_editing().maze), maze_text(generate_maze(4, 38).maze));
 }
 
 }  // namespace
@@ -471,7 +494,7 @@ TEST_F(EditorTest, MakesTheLevelLinkOfAFinishedMazeOnly) {
   run();
   const std::string link = encode_level_link({editor_editing().maze});
   ASSERT_FALSE(link.empty());
-  EXPECT_EQ(editor_message(), "Link: " + link);
+  EXPECT_EQ(editor_message(), "Link: #" + link) << "no clipboard under the dummy driver: the link is only shown";
   const LevelLink decoded = decode_level_link(link);
   ASSERT_TRUE(decoded.ok) << decoded.reason;
   EXPECT_EQ(maze_text(decoded.mazes[0]), rows_text(hall));
@@ -480,6 +503,113 @@ TEST_F(EditorTest, MakesTheLevelLinkOfAFinishedMazeOnly) {
   harness::push(harness::key_up(SDLK_l));
   run();
   EXPECT_EQ(editor_message().rfind("No link: ", 0), 0u) << editor_message();
+}
+
+// Any key as typed: capitals and '#' with the shift held, as a keyboard sends them.
+void type_any(const std::string& text) {
+  for (char c : text) {
+    SDL_Event typed = harness::key_up(SDLK_a);
+    if (c >= 'A' && c <= 'Z') {
+      typed.key.keysym.sym = static_cast<SDLKey>(c - 'A' + 'a');
+      typed.key.keysym.mod = KMOD_LSHIFT;
+    } else if (c == '#') {
+      typed.key.keysym.sym = SDLK_3;
+      typed.key.keysym.mod = KMOD_LSHIFT;
+    } else if (c == ':') {
+      typed.key.keysym.sym = SDLK_SEMICOLON;
+      typed.key.keysym.mod = KMOD_LSHIFT;
+    } else if (c == '_') {
+      typed.key.keysym.sym = SDLK_MINUS;
+      typed.key.keysym.mod = KMOD_LSHIFT;
+    } else {
+      typed.key.keysym.sym = c == '.' ? SDLK_PERIOD : static_cast<SDLKey>(c);
+    }
+    harness::push(typed);
+  }
+}
+
+// A link given to the editor, as the `#` part or the page's whole address, opens its maze as a
+// maze of no file: S asks for a name and no level1.txt is written. A link the checker would
+// refuse opens nothing and says why, and a file whose name has a '#' is still a file.
+TEST_F(EditorTest, OpensALinkAsAMazeOfNoFileAndRefusesABadOne) {
+  const std::string link = encode_level_link({generate_maze(5, 7).maze});
+  const std::string maze = maze_text(generate_maze(5, 7).maze);
+  struct Given {
+    std::string text;
+    bool opens;
+  };
+  std::string tampered = link;
+  tampered[10] = tampered[10] == 'A' ? 'B' : 'A';
+  const Given cases[] = {
+      {"#" + link, true},
+      {"https://example.org/orvandel/index.html?x=1#" + link, true},
+      {"editor.html#junk#" + link, true},   // the part after the last '#'
+      {"#" + tampered, false},
+      {"#" + link.substr(0, 40), false},
+  };
+  for (const Given& given : cases) {
+    SCOPED_TRACE(given.text);
+    write("level1.txt", rows_text(hall));
+    edit(given.text);
+    run();
+    EXPECT_EQ(editor_file(), "");
+    if (given.opens) {
+      EXPECT_EQ(maze_text(editor_editing().maze), maze);
+      EXPECT_TRUE(editor_editing().unsaved);
+      EXPECT_EQ(editor_message(), "Opened the link: S asks for a name");
+      harness::push(harness::key_up(SDLK_s));
+      type("linked.txt");
+      harness::push(harness::key_up(SDLK_RETURN));
+      run();
+      EXPECT_EQ(read_file(path("linked.txt")), maze);
+    } else {
+      EXPECT_EQ(maze_text(editor_editing().maze), maze_text(new_maze()));
+      EXPECT_EQ(editor_message(), "Not opened: " + decode_level_link(given.text).reason);
+      harness::push(harness::key_up(SDLK_s));
+      harness::push(harness::key_up(SDLK_RETURN));   // an empty name saves nothing
+      run();
+    }
+    EXPECT_EQ(read_file(path("level1.txt")), rows_text(hall)) << "the file not opened is never written";
+  }
+  write("a#b", rows_text(hall));
+  edit("a#b");
+  run();
+  EXPECT_EQ(editor_file(), path("a#b"));
+  EXPECT_EQ(maze_text(editor_editing().maze), rows_text(hall));
+}
+
+// Open takes a link typed (or pasted) as it takes a name; a bad one leaves the maze as it was.
+TEST_F(EditorTest, OpenTakesALinkAndABadOneChangesNothing) {
+  write("level1.txt", rows_text(hall));
+  edit("level1.txt");
+  const Maze linked = generate_maze(2, 3).maze;
+  const std::string link = encode_level_link({linked});
+  harness::push(harness::key_up(SDLK_o));
+  type_any("x#" + link.substr(0, 71) + (link[71] == 'A' ? "B" : "A"));
+  harness::push(harness::key_up(SDLK_RETURN));
+  run();
+  EXPECT_EQ(editor_message().rfind("Not opened: the link", 0), 0u) << editor_message();
+  EXPECT_EQ(maze_text(editor_editing().maze), rows_text(hall));
+  EXPECT_EQ(editor_file(), path("level1.txt"));
+
+  harness::push(harness::key_up(SDLK_o));
+  type_any("http://127.0.0.1:8000/editor.html#" + link);
+  harness::push(harness::key_up(SDLK_RETURN));
+  run();
+  EXPECT_EQ(maze_text(editor_editing().maze), maze_text(linked));
+  EXPECT_EQ(editor_file(), "");
+  // Ctrl-V with no clipboard (the dummy driver) pastes nothing and says so.
+  harness::push(harness::key_up(SDLK_o));
+  SDL_Event paste = harness::key_down(SDLK_v);
+  paste.key.keysym.mod = KMOD_LCTRL;
+  harness::push(paste);
+  harness::push(harness::key_up(SDLK_v));   // the Ctrl let go first, as xdotool does
+  harness::push(harness::key_up(SDLK_RETURN));   // the V typed nothing: nothing is opened
+  run();
+  EXPECT_EQ(editor_message(), "Nothing to paste: the clipboard holds no text");
+  harness::push(harness::key_up(SDLK_u));
+  run();
+  EXPECT_EQ(maze_text(editor_editing().maze), rows_text(hall)) << "undo brings the maze before the link back";
 }
 
 }  // namespace
@@ -932,6 +1062,242 @@ TEST_F(EditorFloodTest, AKeyBehindAFloodOfClicksIsTakenInTime) {
       },
       ::testing::ExitedWithCode(1), "");
   EXPECT_EQ(read_file(path("level1.txt")), rows_text(hall_with_wall())) << "S was not taken before the close request";
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> pack_texts() {
+  std::vector<std::string> texts;
+  for (const Maze& maze : editor_pack().mazes) texts.push_back(maze_text(maze));
+  return texts;
+}
+
+// The pack view (K): A adds the editor's maze after the chosen one, X removes, [ and ] move the
+// chosen maze, a maze the checker refuses is not added, and nine is the most.
+TEST_F(EditorTest, APackTakesMazesInTheOrderGiven) {
+  write("level1.txt", rows_text(hall));
+  edit("level1.txt");
+  const std::string a = rows_text(hall), b = maze_text(generate_maze(3, 5).maze), c = maze_text(generate_maze(3, 6).maze);
+  harness::push(harness::key_up(SDLK_k));
+  harness::push(harness::key_up(SDLK_a));   // the hall
+  harness::push(harness::key_up(SDLK_k));
+  harness::push(harness::key_up(SDLK_e));
+  type("5");
+  harness::push(harness::key_up(SDLK_RETURN));   // difficulty 3, seed 5
+  harness::click(870, 357);   // the Pack button
+  harness::push(harness::key_up(SDLK_a));
+  harness::push(harness::key_up(SDLK_1));
+  harness::push(harness::key_up(SDLK_k));
+  harness::push(harness::key_up(SDLK_g));   // seed 6
+  harness::push(harness::key_up(SDLK_k));
+  harness::push(harness::key_up(SDLK_a));   // after maze 1, the one chosen
+  run();
+  EXPECT_EQ(pack_texts(), (std::vector<std::string>{a, c, b}));
+  EXPECT_EQ(editor_pack().chosen, 1);
+  harness::push(harness::key_up(SDLK_RIGHTBRACKET));
+  run();
+  EXPECT_EQ(pack_texts(), (std::vector<std::string>{a, b, c}));
+  harness::push(harness::key_up(SDLK_RIGHTBRACKET));
+  run();
+  EXPECT_EQ(editor_message(), "It is the last already");
+  harness::push(harness::key_up(SDLK_1));
+  harness::push(harness::key_up(SDLK_x));
+  run();
+  EXPECT_EQ(pack_texts(), (std::vector<std::string>{b, c}));
+  // E puts a copy of the chosen maze in the editor; a maze with no goal is not added.
+  harness::push(harness::key_up(SDLK_e));
+  run();
+  EXPECT_EQ(maze_text(editor_editing().maze), b);
+  EXPECT_EQ(editor_file(), "");
+  harness::push(harness::key_up(SDLK_2));
+  harness::click(centre(editor_editing().maze.start_column), centre(editor_editing().maze.start_row));   // the start rubbed out
+  harness::push(harness::key_up(SDLK_k));
+  harness::push(harness::key_up(SDLK_a));
+  run();
+  EXPECT_EQ(editor_message(), "Not added: No start. The pack holds playable mazes");
+  EXPECT_EQ(editor_pack().mazes.size(), 2u);
+  // F fills the pack with mazes of difficulties 1 to the one chosen; a tenth is refused.
+  for (int i = 0; i < 6; ++i) harness::push(harness::key_up(SDLK_EQUALS));   // 3 → 9
+  harness::push(harness::key_up(SDLK_f));
+  run();
+  ASSERT_EQ(editor_pack().mazes.size(), 9u);
+  for (int d = 1; d <= 9; ++d) {
+    EXPECT_EQ(maze_text(editor_pack().mazes[d - 1]), maze_text(generate_maze(d, std::stoull(editor_message().substr(editor_message().rfind("seeds ") + 6)) + d - 1).maze));
+  }
+  harness::push(harness::key_up(SDLK_k));
+  harness::push(harness::key_up(SDLK_u));   // the start back
+  harness::push(harness::key_up(SDLK_k));
+  harness::push(harness::key_up(SDLK_a));
+  run();
+  EXPECT_EQ(editor_message(), "The pack is full: nine mazes");
+}
+
+// A pack plays from the chosen maze on, as the game's levels; its link holds it in order and
+// opens as the pack again, in the editor given it.
+TEST_F(EditorTest, APackPlaysFromAnyMazeAndTravelsAsOneLink) {
+  edit("new.txt");
+  const Maze first = generate_maze(2, 1).maze, second = generate_maze(5, 2).maze, third = generate_maze(8, 3).maze;
+  struct Made {
+    int difficulty;
+    const char* seed;
+  };
+  for (const Made& made : {Made{2, "1"}, Made{5, "2"}, Made{8, "3"}}) {
+    for (int i = 0; i < 9; ++i) harness::push(harness::key_up(SDLK_MINUS));   // difficulty 1
+    for (int i = 1; i < made.difficulty; ++i) harness::push(harness::key_up(SDLK_EQUALS));
+    harness::push(harness::key_up(SDLK_e));
+    type(made.seed);
+    harness::push(harness::key_up(SDLK_RETURN));
+    harness::push(harness::key_up(SDLK_k));
+    harness::push(harness::key_up(SDLK_a));
+    harness::push(harness::key_up(SDLK_k));
+  }
+  harness::push(harness::key_up(SDLK_k));
+  run();
+  ASSERT_EQ(pack_texts(), (std::vector<std::string>{maze_text(first), maze_text(second), maze_text(third)}));
+
+  // From maze 2: the game's first level is the pack's second; Esc comes back.
+  harness::reset();
+  harness::push(harness::key_up(SDLK_2));
+  harness::push(harness::key_up(SDLK_p));
+  harness::push(harness::key_up(SDLK_ESCAPE));
+  run();
+  EXPECT_EQ(editor_message(), "Played: back in the editor");
+  EXPECT_EQ(maze_text(maze_from_level_grid()), maze_text(second)) << "the game played the chosen maze first";
+  EXPECT_EQ(screen->w, editor_width);
+
+  harness::push(harness::key_up(SDLK_l));
+  run();
+  const std::string link = encode_level_link({first, second, third});
+  EXPECT_EQ(editor_message(), "Pack link (3 mazes): #" + link);
+  const LevelLink decoded = decode_level_link(link);
+  ASSERT_TRUE(decoded.ok) << decoded.reason;
+  edit("#" + link);
+  run();
+  EXPECT_EQ(pack_texts(), (std::vector<std::string>{maze_text(first), maze_text(second), maze_text(third)}));
+  EXPECT_EQ(maze_text(editor_editing().maze), maze_text(first));
+  EXPECT_EQ(editor_message(), "Opened a pack of 3 mazes (K shows it), the first here: S asks for a name");
+}
+
+// Saved as a folder: level1.txt to level3.txt, written again unasked only where they are the
+// editor's own; a folder with other files asks first and keeps them, a shorter pack removes
+// only its own files past its end.
+TEST_F(EditorTest, APackSavesAsAFolderAndAsksBeforeAnyOtherFile) {
+  const std::string link = encode_level_link({generate_maze(1, 1).maze, generate_maze(2, 2).maze, generate_maze(3, 3).maze});
+  edit("#" + link);
+  auto save = [&](const char* answer) {
+    harness::push(harness::key_up(SDLK_k));
+    harness::push(harness::key_up(SDLK_s));
+    harness::push(harness::key_up(SDLK_RETURN));   // the name offered: "pack"
+    if (answer != nullptr) harness::push(harness::key_up(static_cast<SDLKey>(answer[0])));
+    harness::push(harness::key_up(SDLK_k));
+    run();
+  };
+  save(nullptr);
+  EXPECT_EQ(editor_message(), "Saved the pack in pack: level1.txt to level3.txt");
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(read_file(path("pack/" + pack_level_name(i))), maze_text(editor_pack().mazes[i]));
+  harness::push(harness::key_up(SDLK_k));
+  harness::push(harness::key_up(SDLK_3));
+  harness::push(harness::key_up(SDLK_x));
+  harness::push(harness::key_up(SDLK_k));
+  save(nullptr);   // its own files: no question; level3.txt goes
+  EXPECT_EQ(editor_message(), "Saved the pack in pack: level1.txt to level2.txt");
+  EXPECT_EQ(kind_at(path("pack/level3.txt")), "none");
+
+  write("pack/notes.txt", "mine\n");
+  write("pack/level4.txt", "not the editor's\n");
+  save("n");
+  EXPECT_EQ(editor_message(), "Pack not saved: pack is left as it was");
+  save("y");
+  EXPECT_EQ(editor_message(), "Saved the pack in pack: level1.txt to level2.txt. level4.txt left as it was: the game plays it after the pack");
+  EXPECT_EQ(read_file(path("pack/notes.txt")), "mine\n");
+  EXPECT_EQ(read_file(path("pack/level4.txt")), "not the editor's\n");
+
+  // Another editor's level1.txt in a fresh folder is asked about too; a file is no folder.
+  write("other.txt", "x\n");
+  harness::push(harness::key_up(SDLK_k));
+  harness::push(harness::key_up(SDLK_s));
+  for (int i = 0; i < 4; ++i) harness::push(harness::key_up(SDLK_BACKSPACE));
+  type("other.txt");
+  harness::push(harness::key_up(SDLK_RETURN));
+  run();
+  EXPECT_EQ(editor_message(), "Pack not saved: it is no folder");
+  EXPECT_EQ(read_file(path("other.txt")), "x\n");
+}
+
+}  // namespace
+
+namespace {
+
+// Painted or undone back to what the file holds, the maze is unchanged again, and nothing of
+// it is kept; Q with changes asks, N stays.
+TEST_F(EditorTest, TheChangedMarkGoesWhenTheMazeIsTheFilesAgain) {
+  write("level1.txt", rows_text(hall));
+  edit("level1.txt");
+  harness::click(centre(5), centre(3));
+  run();
+  EXPECT_TRUE(editor_editing().unsaved);
+  harness::push(harness::key_up(SDLK_u));
+  run();
+  EXPECT_FALSE(editor_editing().unsaved);
+  harness::click(centre(5), centre(3));
+  harness::push(harness::key_up(SDLK_2));
+  harness::click(centre(5), centre(3));   // painted back by hand
+  run();
+  EXPECT_FALSE(editor_editing().unsaved);
+  harness::push(harness::key_up(SDLK_1));
+  harness::click(centre(6), centre(3));
+  harness::push(harness::key_up(SDLK_q));
+  harness::push(harness::key_up(SDLK_n));
+  run();
+  EXPECT_EQ(editor_message(), "Not quit");
+  EXPECT_TRUE(editor_editing().unsaved);
+}
+
+using EditorQuitDeathTest = EditorTest;
+
+// Q ends the editor with status 1 at once when nothing is unsaved, after Y when something is.
+TEST_F(EditorQuitDeathTest, QEndsTheEditorAskingFirstWhenChangesAreUnsaved) {
+  write("level1.txt", rows_text(hall));
+  EXPECT_EXIT(
+      {
+        edit("level1.txt");
+        harness::push(harness::key_up(SDLK_q));
+        run_editor();
+      },
+      ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(
+      {
+        edit("level1.txt");
+        harness::click(centre(5), centre(3));
+        harness::push(harness::key_up(SDLK_q));
+        harness::push(harness::key_up(SDLK_y));
+        run_editor();
+      },
+      ::testing::ExitedWithCode(1), "");
+}
+
+}  // namespace
+
+namespace {
+
+// F1 (or ?) lists the keys over the maze; the next key closes it and does nothing else, and
+// so does a click, which paints nothing.
+TEST_F(EditorTest, HelpListsTheKeysUntilTheNextKeyOrClick) {
+  constexpr std::uint32_t help_rgb = 0x0E0C1E;
+  write("level1.txt", rows_text(hall));
+  edit("level1.txt");
+  harness::push(harness::key_up(SDLK_F1));
+  run();
+  ASSERT_FALSE(harness::frames.empty());
+  EXPECT_EQ(harness::frames.back().at(centre(14), centre(7)), help_rgb);
+  harness::push(harness::key_up(SDLK_n));   // closes the help: no new maze
+  harness::push(harness::key_up(SDLK_QUESTION));
+  harness::click(centre(5), centre(3));     // closes it again: no wall
+  run();
+  EXPECT_EQ(maze_text(editor_editing().maze), rows_text(hall));
+  EXPECT_NE(harness::frames.back().at(centre(14), centre(7)), help_rgb);
 }
 
 }  // namespace

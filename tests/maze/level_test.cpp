@@ -189,7 +189,7 @@ TEST(LevelFile, WhatCannotBeOpenedChangesNothing) {
 
 // The picture: each cell holds its block frame (start drawn as floor), in the display's format.
 TEST(LevelPicture, HoldsEachCellsBlockInTheDisplayFormat) {
-  constexpr harness::Colour floor_rgb{0x203040}, wall_rgb{0x808080}, goal_rgb{0x30C030};
+  static constexpr harness::Colour floor_rgb{0x203040}, wall_rgb{0x808080}, goal_rgb{0x30C030};
   harness::reset_game_state();
   harness::DataDir data;
   data.write_bmp("blocks.bmp", 3 * cell_size, cell_size, [](int x, int) {

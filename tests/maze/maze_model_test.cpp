@@ -279,11 +279,11 @@ TEST(MazeGenerator, OneSeedGivesOneMazeEverywhere) {
     int difficulty;
     std::uint64_t seed, fingerprint;
   } pinned[] = {
-      {1, 0, 8575159939812824105ull},
-      {3, 1, 8513906121198601897ull},
-      {5, 20261219, 8847574146330185211ull},
-      {7, 42, 14275696512556417595ull},
-      {9, 18446744073709551615ull, 17631762666633282967ull},
+      {1, 0, 2073043808340749062ull},
+      {3, 1, 17940861416391576808ull},
+      {5, 20261219, 6462727195135890671ull},
+      {7, 42, 3055777433582674865ull},
+      {9, 18446744073709551615ull, 1354872872633151463ull},
   };
   for (const auto& p : pinned) {
     const std::string text = maze_text(generate_maze(p.difficulty, p.seed).maze);

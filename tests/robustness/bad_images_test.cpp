@@ -138,6 +138,27 @@ std::string with_compression(int bits, std::uint32_t compression) {
   return b;
 }
 
+// A good 16 × 16 BMP (24 bits, 54-byte header) whose header puts its pixels at `offset`.
+std::string with_pixel_offset(std::uint32_t offset) {
+  std::string b = test_files::bmp_bytes(16, 16, 0x808080);
+  for (int i = 0; i < 4; ++i) b[10 + i] = static_cast<char>((offset >> (8 * i)) & 0xFF);
+  return b;
+}
+
+// A 4 × 4 8-bit BMP with `entries` palette entries counted and written, its pixels at `offset`.
+std::string palette_bmp(std::uint32_t entries, std::uint32_t offset) {
+  return with_tail(test_files::bmp_header(4, 4, 8, entries, offset), entries * 4 + 4 * 4);
+}
+
+// A 4 × 2 run-length BMP of 8 bits (two colours, one run a row) whose pixels start at `offset`.
+std::string run_length_bmp(std::uint32_t offset) {
+  std::string b = test_files::bmp_header(4, 2, 8, 2, offset);
+  b[30] = 1;
+  b += std::string("\x00\x00\xFF\x00\xFF\x00\xFF\x00", 8);
+  b += std::string("\x04\x01\x00\x00\x04\x00\x00\x01", 8);
+  return b;
+}
+
 // A file a fuzzer found, kept as it was in tests/robustness/findings (the end-to-end run reads
 // some of them too).
 std::function<void(const harness::DataDir&, const std::string&)> finding(const char* file) {
@@ -181,6 +202,25 @@ const std::vector<ImageCase> image_cases = {
      Outcome::LibraryDecides},
     {"BmpWhosePixelsStartPastItsEnd", false, bytes(with_tail(test_files::bmp_header(8, 8, 24, 0, 0x7FFFFFFF), 256)),
      Outcome::Refused},
+    // From memory the library's seek of 2 GiB or more came back to the file's start, and the
+    // header was drawn as the picture's pixels.
+    {"BmpWhosePixelsStartAt2GiB", false, bytes(with_pixel_offset(0x80000000)), Outcome::Refused},
+    {"BmpWhosePixelsStartAt4GiBLessOne", false, bytes(with_pixel_offset(0xFFFFFFFF)), Outcome::Refused},
+    {"BmpWhosePixelsStartAtItsEnd", false, bytes(with_pixel_offset(54 + 16 * 16 * 3)), Outcome::Refused},
+    {"BmpWhoseRowsRunPastItsEnd", false, bytes(with_pixel_offset(54 + 4)), Outcome::Refused},
+    {"BmpWhosePixelsStartInItsHeader", false, bytes(with_pixel_offset(40)), Outcome::Refused},
+    {"BmpWhosePixelsStartAtZero", false, bytes(with_pixel_offset(0)), Outcome::Refused},
+    {"BmpWhosePixelsStartInItsPalette", false, bytes(palette_bmp(4, 54 + 8)), Outcome::Refused},
+    {"BmpWithAGapBeforeItsPixels", false, bytes(with_pixel_offset(54 + 3) + "..."), Outcome::Loads},
+    {"BmpWhosePixelsStartInItsMasks", false, bytes(with_compression(16, 3).substr(0, 54) + std::string(80, '\x11')),
+     Outcome::Refused},
+    {"PaletteBmpCountingNoColours", false, bytes(palette_bmp(0, 54 + 256 * 4) + std::string(1024, '\0')),
+     Outcome::Loads},
+    {"PaletteBmpCountingNoColoursWithAShortPalette", false, bytes(palette_bmp(0, 54 + 4 * 4) + std::string(16, '\0')),
+     Outcome::Refused},
+    {"RunLengthBmp", false, bytes(run_length_bmp(54 + 8)), Outcome::Loads},
+    {"RunLengthBmpWhosePixelsStartAtItsEnd", false, bytes(run_length_bmp(54 + 16)), Outcome::Refused},
+    {"RunLengthBmpWhosePixelsStartAt2GiB", false, bytes(run_length_bmp(0x80000000)), Outcome::Refused},
     {"RunLengthMappedTga", true, bytes(run_length_tga(9, 37, 23)), Outcome::Loads},
     {"RunLengthTrueColourTga", true, bytes(run_length_tga(10, 37, 23)), Outcome::Loads},
     {"RunLengthGreyTga", true, bytes(run_length_tga(11, 37, 23)), Outcome::Loads},

@@ -214,7 +214,11 @@ async function main() {
     ok("Download .txt gives level1.txt, which the level checker passes");
 
     await page.select("#difficulty", "5");
-    await page.$eval("#seed", (input) => { input.value = "42"; });
+    // typed as a player types it: the digits go into the field, not to the editor's tools
+    await page.click("#seed");
+    await page.keyboard.type("42");
+    const typed = await page.$eval("#seed", (input) => input.value);
+    if (typed !== "42") throw new Failure(`the seed field took "${typed}" from typing 42`);
     await page.click("#generate");
     const generated = execFileSync(checker, ["--generate", "5", "--seed", "42"], { stdio: ["ignore", "pipe", "ignore"] }).toString();
     await editor.waitFor((want) => window.localStorage.getItem("orvandel-editor-maze").slice(1) === want, 5000,

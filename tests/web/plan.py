@@ -13,6 +13,7 @@ import base64
 import datetime
 import json
 import os
+import re
 import subprocess
 import sys
 import zlib
@@ -40,7 +41,7 @@ DAY_DIFFICULTY = 5
 
 def level_link(texts):
     """The link text of level file texts (maze/level_link.h), written here on its own so that
-    the page's decoder is checked against a third reading of the format."""
+    the page's reading of links is checked against a second writing of the format."""
     data = bytearray([0x10 | len(texts)])
     for text in texts:
         cells = "".join(text.split("\n"))
@@ -153,6 +154,7 @@ class Plan:
     def build(self):
         self.mouse_case()
         self.page_case()
+        self.keyboard_case()
         self.scales_case()
         self.touch_case()
         self.tablet_case()
@@ -204,6 +206,7 @@ class Plan:
             self.waiting(level, 0, "level %d waiting on its start cell" % level.number)
             if k == 0:
                 self.add(do="cursor", shown=False, what="level 1 hides the cursor")
+                self.add(do="leave-shown", shown=False, what="under the pointer lock Esc leaves: no button for it")
                 self.add(do="shot", name="web-level-1")
             self.start_attempt(level, 0)
             positions = self.goal_positions(level)
@@ -264,6 +267,22 @@ class Plan:
         self.add(do="veil", text=None, what="the veil gone with the level")
         self.add(do="cursor", shown=True, what="the title menu after the lost lock")
         self.ok("a lost lock leaves the level waiting; the game's own Esc still leaves it")
+
+    def keyboard_case(self):
+        c = self.content
+        self.case("the keyboard, names and the corner", needs=["mouse"], viewport=dict(width=1280, height=720))
+        self.add(do="loaded", what="the page")
+        self.add(do="names", title="Orvandel: a mouse maze", what="named canvas and buttons, the tab's own title")
+        self.add(do="corner-apart", what="1280x720: the corner's buttons beside the picture")
+        self.add(do="tab-enter")
+        self.expect("title", c.title_menu(), "the title menu after Tab and Enter: nothing else happened")
+        self.sound("theme", "the theme starts with the title menu", "Data/theme.mp3")
+        self.add(do="files", files={"/Data/level1.txt": open(self.levels[0].path).read()},
+                 what="the shipped level 1: Tab and Enter did not reach the maze of the day")
+        for width, height in ((1366, 768), (1920, 1080), (844, 390)):
+            self.add(do="viewport", width=width, height=height)
+            self.add(do="corner-apart", what="%dx%d: the corner's buttons off the picture" % (width, height))
+        self.ok("Tab and Enter start the page; every control has a name; the corner keeps off the picture")
 
     def page_case(self):
         c = self.content
@@ -366,8 +385,8 @@ class Plan:
         level = self.levels[0]
         width, height = 844, 390
         scale = height / 480.0
-        self.case("touch, 390x844 phone held sideways", needs=["touch"],
-                  viewport=dict(width=width, height=height, touch=True))
+        self.case("touch, 390x844 phone held sideways, with no pointer lock", needs=["touch"],
+                  viewport=dict(width=width, height=height, touch=True), refuse_lock=True)
         self.add(do="loaded", text="Tap to start", what="the page on a touch screen says Tap")
         self.add(do="display", scale=scale, hint=False, what="the phone sideways: the largest 4:3 box")
         self.first_click(text="Tap to start", tap=True)
@@ -380,6 +399,9 @@ class Plan:
             self.expect("intro%d" % n, c.slide(slide), "opening show by taps, slide %d" % n)
             self.add(do="tap", x=NEXT_SLIDE[0], y=NEXT_SLIDE[1])
         self.expect("tap-level1-waiting-0", c.waiting(level, 0), "level 1 waiting, its notice saying Tap")
+        self.add(do="veil", text=None, what="level 1 opens under the game's prompt alone")
+        self.add(do="lock-asked", count=0, what="a touch device is never asked for the pointer lock")
+        self.add(do="leave-place", where="beside", what="the way out beside the picture, in the band at its left")
         self.add(do="shot", name="web-phone-level-1", page=True)
         self.ok("taps work the menus and the slides; the waiting notice says Tap")
 
@@ -407,6 +429,11 @@ class Plan:
         self.sound("effect", "the drag into the wall crashes", "Data/crash.wav")
         self.expect("tap-level1-waiting-1", c.waiting(level, 1), "after the crash: back on the start cell, a life less")
         self.ok("touch steers the light like a trackpad; a second finger does nothing; a wall still costs a life")
+        self.add(do="leave")
+        self.expect("title", c.title_menu(), "the title menu after the way out of the level")
+        self.add(do="leave-shown", shown=False, what="no way out of a menu")
+        self.add(do="lock-asked", count=0, what="never asked for the lock in the whole run")
+        self.ok("a tap on Leave leaves the level as Esc does; no pointer lock asked, one prompt")
 
     def finger_drags(self, positions, start, css_per_pixel, centre, reach):
         """Drags that lead the light through `positions` from `start`: the finger lifted and put
@@ -451,6 +478,10 @@ class Plan:
         hx, hy = path[-1]
         self.expect("tap-level2-on", c.moving(second, 0, hx, hy), "level 2 steered on by the finger")
         self.ok("touch plays level 1 to its goal along the checker's path and steers level 2 on")
+        self.add(do="leave-place", where="top-row", what="no room beside the picture: the way out on its walled top row")
+        self.add(do="leave")
+        self.expect("title", c.title_menu(), "the title menu after the way out of level 2 in the middle of an attempt")
+        self.ok("on a screen the picture fills, Leave sits on the top row's middle and leaves the level")
 
     def portrait_case(self):
         c = self.touch_content()
@@ -478,12 +509,9 @@ class Plan:
         self.expect("mode", c.mode_menu(), "mode menu")
         self.click(*MODE_START)
         self.waiting(first, 0, "level 1 in the frame")
-        # the lock asked for as the level starts is refused: the page asks for a click, and
-        # the lock refused inside that click tells it that none is allowed here
-        sx, sy = first.start_centre()
-        self.add(do="veil", text="Click to go on", what="a refused lock waits for a click")
-        self.add(do="veil-click", x=sx, y=sy)
-        self.add(do="veil", text=None, what="the veil gone after the click")
+        # the lock asked for as the level starts is refused: the level's own click asks again,
+        # and the lock refused inside that click tells the page that none is allowed here
+        self.add(do="veil", text=None, what="the refused lock adds no prompt to the game's own")
         self.start_attempt(first, 0)
         self.add(do="notice", pattern="No pointer lock here", what="the page says the light follows the pointer")
         self.glide(self.goal_positions(first))
@@ -513,6 +541,8 @@ class Plan:
     def offline_case(self):
         c = self.content
         self.case("offline", needs=["offline"])
+        self.add(do="first-visit", most=1.15, what="a first visit downloads each file once")
+        self.ok("a first visit's download is at most 1.15 times its distinct files: the service worker keeps what the page fetched")
         self.add(do="loaded", what="the page online")
         self.first_click()
         self.add(do="offline", on=True)
@@ -566,16 +596,92 @@ class Plan:
         self.to_level_one(self.levels[0], "level1-waiting-0", "the shipped level 1 after a bad link")
         self.ok("a tampered link never reaches the game: a message, then the shipped levels")
 
+        self.link_table_case(shipped)
+        self.unsolvable_link_case(shipped)
+
         today = int(datetime.datetime.now(datetime.timezone.utc).strftime("%Y%m%d"))
         day = self.generated(DAY_DIFFICULTY, today)
         files = {"/Data/level1.txt": day, "/Data/level2.txt": None}
         self.case("the maze of the day", needs=["mouse"])
         self.add(do="loaded", what="the page")
-        self.add(do="day", hash="#" + level_link([day]), what="the maze of the day's button")
-        self.add(do="loaded", what="the page reloaded with the maze of the day")
+        self.add(do="day", hash="#" + level_link([day]),
+                 what="the maze of the day's button: in this page, started, its link in the address bar")
+        self.add(do="notice", text="Playing the maze of the day, %s." % datetime.date(
+            today // 10000, today // 100 % 100, today % 100).isoformat(), what="the page says what it plays")
         self.add(do="files", files=files, what="level 1 is the generated maze of %d" % today)
-        self.ok("the maze of the day is the checker's maze of difficulty %d for %d, as a link"
+        self.expect("title", self.content.title_menu(), "the title menu, with no second click")
+        self.click(*TITLE_PLAY)
+        self.expect("mode", self.content.mode_menu(), "mode menu")
+        self.click(*MODE_START)
+        self.expect("day-level1-waiting", self.content.waiting(self.as_level(day, "day-maze"), 0),
+                    "level 1 is the day's maze")
+        self.ok("the maze of the day is the checker's maze of difficulty %d for %d, played without a reload"
                 % (DAY_DIFFICULTY, today))
+
+    # A maze well formed in every way but one: its start is walled into the top-left corner.
+    WALLED_IN = ("xxxxxxxxxxxxxxxx\n" "xsxoooooooooooox\n" "xxxoooooooooooox\n" +
+                 "xoooooooooooooox\n" * 6 + "xoooooooooooobbx\n" * 2 + "xxxxxxxxxxxxxxxx\n")
+
+    def checker_says(self, text, name):
+        """What the level checker says of a level text: its words after "FILE: ", and whether
+        it passes."""
+        path = os.path.join(self.out, name + ".txt")
+        with open(path, "w") as fh:
+            fh.write(text)
+        run = subprocess.run([self.checker, path], capture_output=True, text=True)
+        said = (run.stdout + run.stderr).strip().splitlines()
+        return run.returncode == 0, said[0][len(path) + 2:] if said else ""
+
+    def unsolvable_link_case(self, shipped):
+        """A link whose checksum holds and whose maze is well formed, but which no player can
+        finish: refused by the same verdict as the checker's, in its words, and never written
+        as a level file."""
+        passes, said = self.checker_says(self.WALLED_IN, "walled-in")
+        if passes or not said.startswith("unsolvable: "):
+            raise SystemExit("plan: the checker passes the walled-in maze: %s" % said)
+        reason = said[len("unsolvable: "):]
+        self.case("an unsolvable level link", needs=["mouse"], fragment=level_link([self.WALLED_IN]))
+        self.add(do="loaded", what="the page with the link of a walled-in start")
+        self.add(do="notice", pattern="^This link holds no maze to play: .*" + re.escape(reason) +
+                 r".*\. Here are the game's own levels\.$", what="the page gives the checker's reason")
+        self.add(do="files", files=shipped, what="the shipped levels untouched")
+        self.to_level_one(self.levels[0], "level1-waiting-0", "the shipped level 1 after an unsolvable link")
+        self.ok("an unsolvable link never becomes a level: the checker's reason, then the shipped levels")
+
+    def link_table_case(self, shipped):
+        """Every link of the game's table of links (tests/maze/level_links.tsv), given to the
+        page: a link the game takes becomes exactly its level files, one it refuses leaves
+        the shipped levels as they are, and the page gives the game's reason word for word."""
+        table = os.path.join(here, "..", "maze", "level_links.tsv")
+        rows = []
+        with open(table) as fh:
+            for line in fh.read().split("\n"):
+                if line and not line.startswith("#"):
+                    rows.append(line.split("\t"))
+        if not any(r[2] == "ok" for r in rows) or not any(r[2] == "refused" for r in rows):
+            raise SystemExit("plan: %s lacks a taken or a refused link" % table)
+        all_shipped = {"/Data/level%d.txt" % lv.number: open(lv.path).read() for lv in self.levels}
+        all_shipped.update({"/Data/level%d.txt" % n: None for n in range(len(self.levels) + 1, 10)})
+        self.case("the table of level links", needs=["mouse"])
+        self.add(do="loaded", what="the page without a link")
+        for name, link, verdict, expected in rows:
+            self.add(do="goto", fragment=link)
+            self.add(do="loaded", what="the page with the link '%s'" % name)
+            if verdict == "ok":
+                mazes = expected.split(",")
+                files = {"/Data/level%d.txt" % n: None for n in range(1, 10)}
+                for n, cells in enumerate(mazes, 1):
+                    files["/Data/level%d.txt" % n] = "".join(cells[i:i + 16] + "\n" for i in range(0, 192, 16))
+                said = "Playing the maze of the link." if len(mazes) == 1 else \
+                    "Playing the %d mazes of the link." % len(mazes)
+                self.add(do="notice", text=said, what="'%s': the page plays it" % name)
+                self.add(do="files", files=files, what="'%s': its mazes are the levels, nothing after them" % name)
+            else:
+                said = "This link holds no maze to play: %s. Here are the game's own levels." % expected
+                self.add(do="notice", text=said, what="'%s': the game's reason" % name)
+                self.add(do="files", files=all_shipped, what="'%s': the shipped levels untouched" % name)
+        self.ok("the %d links of the game's table: the page takes and refuses them as the game does, "
+                "with its reasons" % len(rows))
 
     def write(self):
         with open(os.path.join(self.out, "plan.json"), "w") as fh:

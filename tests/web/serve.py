@@ -6,7 +6,8 @@ Prints "port N" once it listens. --gzip sends every body gzip-compressed to a cl
 accepts it, as a static host that compresses would; --precompressed sends NAME.br or NAME.gz
 from beside NAME instead, as a host set up as the README says does. Bodies are sent with an
 ETag and revalidated (304) as a static host does. GET /__stats answers with the bytes of the
-bodies sent so far, for the download figures.
+bodies sent so far, for the download figures, and the sizes sent of each path (?reset also
+starts the count again).
 """
 
 import gzip
@@ -18,7 +19,7 @@ import sys
 import threading
 import urllib.parse
 
-sent = {"bytes": 0, "files": 0}
+sent = {"bytes": 0, "files": 0, "paths": {}}   # "paths": bytes sent per path
 FRAME_PAGE = """<!doctype html><body style="margin:0;background:#222"><iframe id="game" sandbox="SANDBOX" allow="fullscreen 'none'"
 src="index.html" style="position:absolute;left:40px;top:30px;width:960px;height:720px;border:0"></iframe></body>"""
 lock = threading.Lock()
@@ -32,9 +33,11 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         pass
 
     def do_GET(self):
-        if self.path == "/__stats":
+        if self.path in ("/__stats", "/__stats?reset"):
             with lock:
                 body = json.dumps(sent).encode()
+                if self.path.endswith("?reset"):
+                    sent.update(bytes=0, files=0, paths={})
             self.send_response(200)
             self.send_header("Content-Type", "application/json")
             self.send_header("Content-Length", str(len(body)))
@@ -91,6 +94,7 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         with lock:
             sent["bytes"] += len(body)
             sent["files"] += 1
+            sent["paths"].setdefault(self.path, []).append(len(body))
 
 
 def main():

@@ -121,6 +121,17 @@ class Run {
     await page.setViewport({ width: v.width || WINDOW.width, height: v.height || WINDOW.height,
                              hasTouch: !!v.touch, isMobile: !!v.touch, deviceScaleFactor: 1 });
     this.cdp = firefox ? null : await page.createCDPSession();
+    if (c.refuse_lock) {
+      // a phone whose browser has no pointer lock to give: every request counted and refused
+      await page.evaluateOnNewDocument(() => {
+        window.orvandelLockRequests = 0;
+        Element.prototype.requestPointerLock = function () {
+          window.orvandelLockRequests++;
+          setTimeout(() => document.dispatchEvent(new Event("pointerlockerror")), 0);
+          return Promise.reject(new DOMException("no pointer lock here", "NotSupportedError"));
+        };
+      });
+    }
     this.frameOffset = { x: 0, y: 0 };
     if (c.frame) {
       // the page inside a frame with the sandbox a site embeds it with
@@ -337,11 +348,17 @@ class Run {
         await this.to(s.x, s.y);
         await page.mouse.click(...this.at(s.x, s.y));
         return sleep(STEP_PAUSE);
-      case "notice":
-        return until(this.ctx, s.what, (pattern) => {
+      case "notice":   // the page's notice matching a pattern, or saying exactly a text
+        return until(this.ctx, s.what, (s) => {
           const n = document.getElementById("notice");
-          return { ok: !n.hidden && new RegExp(pattern).test(n.textContent), text: n.textContent, hidden: n.hidden };
-        }, s.pattern);
+          const said = s.text !== undefined ? n.textContent === s.text : new RegExp(s.pattern).test(n.textContent);
+          return { ok: !n.hidden && said, text: n.textContent, hidden: n.hidden };
+        }, s);
+      case "goto":   // the page loaded afresh in this tab, with a fragment
+        await page.goto("about:blank");
+        await page.goto(this.url + "#" + s.fragment);
+        this.soundSeen = 0;
+        return undefined;
       case "audio": {
         await until(this.ctx, s.what, (state) => {
           const a = Module.orvandelAudio;
@@ -392,23 +409,44 @@ class Run {
           }
           return { ok, got };
         }, s.files);
-      case "day": {   // the page's maze of the day: the link in the address bar, and a fresh page with it
-        await this.ctx.evaluate(() => { window.orvandelOldPage = true; });
+      case "day": {   // the page's maze of the day: put in place in this page, its link in the address bar
+        await this.ctx.evaluate(() => { window.orvandelSamePage = true; });
+        await this.origin();
         await this.step({ do: "button", id: "#day-button" });
-        const deadline = Date.now() + LOAD_TIMEOUT;
-        for (;;) {
-          const got = await this.ctx.evaluate(() => ({ fresh: !window.orvandelOldPage, hash: window.location.hash }))
-            .catch(() => ({ fresh: false }));
-          if (got.fresh) {
-            if (got.hash !== s.hash) throw new Error(`${s.what}: the page holds ${got.hash}, expected ${s.hash}`);
-            break;
-          }
-          if (Date.now() > deadline) throw new Error(`${s.what}: no fresh page`);
-          await sleep(50);
-        }
-        this.soundSeen = 0;
-        return undefined;
+        return until(this.ctx, s.what, (hash) => ({
+          ok: window.orvandelSamePage === true && window.location.hash === hash && document.getElementById("veil").hidden,
+          same: window.orvandelSamePage === true, hash: window.location.hash, veil: !document.getElementById("veil").hidden }),
+        s.hash);
       }
+      case "tab-enter": {   // a fresh page by the keyboard alone: the first Tab stop, then Enter
+        await page.keyboard.press("Tab");
+        await until(this.ctx, "the first Tab stop is the veil", () => ({
+          ok: document.activeElement === document.getElementById("veil"),
+          focused: document.activeElement && (document.activeElement.id || document.activeElement.tagName) }));
+        await page.keyboard.press("Enter");
+        await this.origin();
+        return until(this.ctx, "Enter on the veil starts the page", () => ({ ok: document.getElementById("veil").hidden }));
+      }
+      case "names": {   // what a screen reader and a link preview find
+        return until(this.ctx, s.what, (title) => {
+          const nameOf = (e) => (e.getAttribute("aria-label") || e.textContent || "").trim();
+          const unnamed = [...document.querySelectorAll("button, canvas, [role=button]")].filter((e) => !nameOf(e))
+            .map((e) => e.id);
+          const og = document.querySelector('meta[property="og:image"]');
+          const absolute = !og || /^https?:\/\/[^/]+\/.*og-image\.png$/.test(og.content);
+          return { ok: unnamed.length === 0 && absolute && document.title === title,
+                   unnamed, og: og && og.content, title: document.title };
+        }, s.title);
+      }
+      case "corner-apart":   // the page's corner buttons off the picture
+        return until(this.ctx, s.what, () => {
+          const c = Module.canvas.getBoundingClientRect();
+          const over = [...document.querySelectorAll("#corner button")].filter((e) => !e.hidden).map((e) => {
+            const b = e.getBoundingClientRect();
+            return b.right > c.left && b.left < c.right && b.bottom > c.top && b.top < c.bottom ? e.id : null;
+          }).filter((id) => id);
+          return { ok: over.length === 0, over, canvas: [c.left, c.top, c.width, c.height] };
+        });
       case "end": {
         await this.ctx.waitForSelector("#end:not([hidden])", { timeout: FRAME_TIMEOUT });
         const status = await this.ctx.evaluate(() => Module.orvandelStats.exitStatus);
@@ -429,6 +467,60 @@ class Run {
         await page.setOfflineMode(s.on);
         if (s.on) await page.reload();
         this.soundSeen = 0;
+        return undefined;
+      }
+      case "leave-shown":
+        return until(this.ctx, s.what, (shown) => {
+          const b = document.getElementById("leave-button");
+          return { ok: b.hidden === !shown && (!shown || b.getBoundingClientRect().width > 0), hidden: b.hidden };
+        }, s.shown);
+      case "leave-place":   // where the touch player's way out is: beside the picture, or on its top row's middle
+        return until(this.ctx, s.what, (where) => {
+          const c = Module.canvas.getBoundingClientRect();
+          const b = document.getElementById("leave-button").getBoundingClientRect();
+          const row = c.height * 40 / 480;
+          const apart = b.right <= c.left || b.left >= c.right || b.bottom <= c.top || b.top >= c.bottom;
+          const onTopRow = b.left >= c.left && b.right <= c.right && b.top >= c.top - 0.5 && b.bottom <= c.top + row + 0.5 &&
+                           Math.abs((b.left + b.right) / 2 - (c.left + c.right) / 2) <= 1;
+          const big = b.width >= 44 && b.height >= Math.min(44, row) - 0.5;
+          return { ok: big && (where === "beside" ? apart : onTopRow), button: [b.left, b.top, b.width, b.height],
+                   canvas: [c.left, c.top, c.width, c.height] };
+        }, s.where);
+      case "leave": {   // the touch player's way out, tapped
+        await this.step({ do: "leave-shown", shown: true, what: "the way out of the level is there" });
+        const b = await this.ctx.$eval("#leave-button", (e) => { const r = e.getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2]; });
+        await this.touch("touchStart", [b]);
+        await this.touch("touchEnd", []);
+        return sleep(STEP_PAUSE);
+      }
+      case "lock-asked":   // how often the page asked a lock-refusing browser for the lock
+        return until(this.ctx, s.what, (count) => ({ ok: window.orvandelLockRequests === count,
+                                                     asked: window.orvandelLockRequests }), s.count);
+      case "first-visit": {   // a browser that never saw the site: its download against the files it holds
+        const context = await this.browser.createBrowserContext();
+        try {
+          const fresh = await context.newPage();
+          const stats = new URL("__stats", this.url).href;
+          await fresh.goto(stats + "?reset");
+          await fresh.goto(this.url);
+          await until(fresh.mainFrame(), "the first visit loaded and kept by the service worker", async () => {
+            const reg = await navigator.serviceWorker.getRegistration();
+            const kept = await caches.open("orvandel-site").then((c) => c.keys()).catch(() => []);
+            return { ok: !!(reg && reg.active) && kept.length >= 8 && window.Module && Module.orvandelStats.firstFrame !== null,
+                     kept: kept.length };
+          }, null, LOAD_TIMEOUT);
+          await sleep(500);   // anything still on its way
+          const sent = await (await fetch(stats)).json();
+          let distinct = 0;
+          for (const sizes of Object.values(sent.paths)) distinct += Math.max(...sizes);
+          const twice = Object.entries(sent.paths).filter(([, sizes]) => sizes.length > 1).map(([p]) => p);
+          if (sent.bytes > s.most * distinct) {
+            throw new Error(`${s.what}: ${sent.bytes} bytes sent for ${distinct} bytes of distinct files; fetched again: ${twice.join(" ")}`);
+          }
+          this.log.write(`first visit: ${sent.bytes} bytes, ${distinct} distinct, again: ${twice.join(" ")}\n`);
+        } finally {
+          await context.close();
+        }
         return undefined;
       }
       case "ok":

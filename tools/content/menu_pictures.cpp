@@ -211,9 +211,9 @@ Canvas make_button_sheet(const std::string& label_a, const std::string& label_b,
 
 void write_menu_pictures(const std::string& out_dir) {
   Canvas bg = make_menu_background();
-  const Canvas title = make_title(bg);   // paints the subtitle into bg
+  const Canvas title_picture = make_title(bg);   // paints the subtitle into bg
   bg.write_bmp(out_dir + "/bcMenu.bmp");
-  title.write_tga(out_dir + "/title.tga");
+  title_picture.write_tga(out_dir + "/title.tga");
   make_button_sheet("Play", "Exit", bg.crop(play_x, play_y, button_w, button_h), bg.crop(exit_x, exit_y, button_w, button_h))
       .write_bmp(out_dir + "/buttonsMenu.bmp");
   make_sound_icons(bg).write_bmp(out_dir + "/sound.bmp");

@@ -16,8 +16,14 @@ void write_menu_pictures(const std::string& out_dir);
 void write_maze_pictures(const std::string& out_dir);
 // The maze editor's lettering, panel, buttons and marks (editor/editor_pictures.h).
 void write_editor_pictures(const std::string& out_dir);
-// presentation.tga, buttonsPresent.bmp and the slides of the opening and ending shows.
+// presentation.tga, buttonsPresent.bmp and the slides of the opening and ending shows; and in
+// packs/N/ (N from 1 to 8) the pictures whose words name the count of halls, for a pack of N
+// mazes played instead of the nine shipped levels: presentation.tga and hardcore03.tga. The
+// game reads only Data's own files; whoever plays a pack of N puts those of packs/N/ in place
+// of the shipped ones (a pack of nine is told as the shipped game).
 void write_story_pictures(const std::string& out_dir);
+// The folder of Data that holds the pack pictures, one folder a count within it.
+constexpr const char* pack_pictures_dir = "packs";
 
 // A 103 × 119 button sheet: four 103 × 29 pictures one every 30 rows (normal A, pressed A,
 // normal B, pressed B), each antialiased against the given 103 × 29 background; the rows

@@ -1,5 +1,9 @@
-// The mode menu, its buttons (also the slide shows' next button) and the slides of the two shows.
+// The mode menu, its buttons (also the slide shows' next button) and the slides of the two shows,
+// and the pictures that name the count of halls once more for each smaller pack of mazes.
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -51,15 +55,18 @@ void draw_glowing_light(Canvas& c, int x, int y, int size) {
   draw_light(c, x, y, size);
 }
 
-void draw_tower(Canvas& c) {
-  // Nine halls stacked into a stepped hill of stone, narrower towards the gate at the top.
-  const int tiers = 9, tier_h = 22, base = 236;
+// The halls stacked into a stepped hill of stone, one tier a hall, narrower towards the gate at
+// the top: from 420 px at the foot to 100 px under the gate, and always as tall (fewer halls
+// are taller ones), laid in courses of 11 px.
+void draw_tower(Canvas& c, int halls) {
+  const int tiers = halls, tier_h = 198 / tiers, base = 236, course = 11, door_h = 14;
+  const int narrowing = tiers > 1 ? 320 / (tiers - 1) : 0;
   for (int i = 0; i < tiers; ++i) {
-    int w = 420 - i * 40, x = (picture_w - w) / 2, y = base - (i + 1) * tier_h;
+    int w = 420 - i * narrowing, x = (picture_w - w) / 2, y = base - (i + 1) * tier_h;
     for (int j = 0; j < tier_h; ++j) {
       for (int k = 0; k < w; ++k) {
         Colour p = mix(palette::stone, palette::stone_dark, 0.35f + 0.4f * j / tier_h);
-        bool mortar = j == tier_h / 2 || (j < tier_h / 2 ? (k + i * 7) % 24 == 0 : (k + i * 7 + 12) % 24 == 0);
+        bool mortar = j % course == 0 || (k + i * 7 + (j / course % 2) * 12) % 24 == 0;
         if (mortar) p = palette::stone_dark;
         if (j == 0) p = palette::stone_light;
         c.set(x + k, y + j, scale(p, 0.55f + 0.05f * i));
@@ -67,7 +74,7 @@ void draw_tower(Canvas& c) {
     }
     // A dark doorway in each hall.
     int door = x + 20 + (i * 53) % std::max(1, w - 50);
-    c.fill_rect(door, y + 8, 10, tier_h - 8, palette::night);
+    c.fill_rect(door, y + tier_h - door_h, 10, door_h, palette::night);
   }
   const float gx = picture_w / 2.0f, gy = base - tiers * tier_h - 10.0f;
   c.glow(gx, gy, 60, palette::gate, 0.35f);
@@ -96,10 +103,10 @@ Canvas picture_hall() {
   return c;
 }
 
-Canvas picture_gate() {
+Canvas picture_gate(int halls) {
   Canvas c(picture_w, picture_h, palette::night, false);
   draw_sky(c, rgb(6, 5, 24), rgb(40, 30, 84), 303, 140, 240);
-  draw_tower(c);
+  draw_tower(c, halls);
   draw_glowing_light(c, 150, 222, 8);
   return c;
 }
@@ -182,36 +189,56 @@ Canvas picture_thanks() {
   return c;
 }
 
+// The shipped game has nine levels; a pack of mazes played instead has from one to nine.
+constexpr int shipped_halls = 9;
+
+// The count as a word, for the words that name it.
+std::string count_word(int halls) {
+  static const char* const words[] = {"one", "two", "three", "four", "five", "six", "seven", "eight", "nine"};
+  if (halls < 1 || halls > shipped_halls) throw std::runtime_error("no word for " + std::to_string(halls) + " halls");
+  return words[halls - 1];
+}
+
 struct Slide {
-  const char* file;
-  Canvas (*picture)();
-  const char* story;
+  std::string file;
+  std::function<Canvas()> picture;
+  std::string story;
 };
 
-const Slide opening[] = {
-    {"hardcore01.tga", picture_hills,
-     "Beneath the hills of Orvandel lies a maze of stone, so old that nobody remembers who built it. "
-     "Its halls are dark, and its walls are cold and sharp."},
-    {"hardcore02.tga", picture_hall,
-     "In the deepest hall lives Wick, a small light no bigger than a moth. Wick has never seen the sky: "
-     "only walls, and the dark between them."},
-    {"hardcore03.tga", picture_gate,
-     "Far above, beyond nine halls, a gate glows where the night ends. It is said that a light which "
-     "reaches it will rise and meet the dawn."},
-    {"hardcore04.tga", picture_careful,
-     "Guide Wick with your mouse. Each touch of a wall dims the flame, and at the third touch it goes out. "
-     "Move gently, find each glowing gate, and climb."},
-};
+// The third slide names the count of halls and shows them; the other slides fit any count.
+std::string gate_story(int halls) {
+  const std::string beyond = halls == 1 ? "beyond a single hall" : "beyond " + count_word(halls) + " halls";
+  return "Far above, " + beyond + ", a gate glows where the night ends. It is said that a light which "
+         "reaches it will rise and meet the dawn.";
+}
 
-const Slide ending[] = {
-    {"end01.tga", picture_rising,
-     "The ninth gate opens. Wick drifts up through the last hall, past walls that no longer seem so tall."},
-    {"end02.tga", picture_dawn,
-     "Above the hills of Orvandel the sky turns from indigo to amber. For the first time in its small life, "
-     "Wick sees the dawn."},
-    {"end03.tga", picture_thanks,
-     "And deep below, in the first hall, a new small light begins to glow."},
-};
+std::vector<Slide> opening_show(int halls) {
+  return {
+      {"hardcore01.tga", picture_hills,
+       "Beneath the hills of Orvandel lies a maze of stone, so old that nobody remembers who built it. "
+       "Its halls are dark, and its walls are cold and sharp."},
+      {"hardcore02.tga", picture_hall,
+       "In the deepest hall lives Wick, a small light no bigger than a moth. Wick has never seen the sky: "
+       "only walls, and the dark between them."},
+      {"hardcore03.tga", [halls] { return picture_gate(halls); }, gate_story(halls)},
+      {"hardcore04.tga", picture_careful,
+       "Guide Wick with your mouse. Each touch of a wall dims the flame, and at the third touch it goes out. "
+       "Move gently, find the glowing gate, and climb."},
+  };
+}
+
+// The ending fits any count, so a pack of one maze and the nine shipped levels end alike.
+std::vector<Slide> ending_show() {
+  return {
+      {"end01.tga", picture_rising,
+       "At last the gate opens. Wick drifts up out of the maze, past walls that no longer seem so tall."},
+      {"end02.tga", picture_dawn,
+       "Above the hills of Orvandel the sky turns from indigo to amber. For the first time in its small life, "
+       "Wick sees the dawn."},
+      {"end03.tga", picture_thanks,
+       "And deep below, in the deepest hall, a new small light begins to glow."},
+  };
+}
 
 // The next button shows only an arrow, as it is also the mode menu's way straight into the
 // maze; the footer says beside it where it leads from this slide.
@@ -260,12 +287,15 @@ void write_story(Canvas& slide, const std::string& story) {
   if (y > footer_top - 4) throw std::runtime_error("story too long for its slide: " + story);
 }
 
-// last_hint: where the next button leads from the show's last slide.
-template <std::size_t N>
-void write_show(const std::string& out_dir, const Slide (&show)[N], unsigned seed, const std::string& last_hint) {
-  for (std::size_t i = 0; i < N; ++i) {
-    const std::string hint = i + 1 < N ? "\u2190 next page" : last_hint;
-    Canvas slide = slide_frame(seed + static_cast<unsigned>(i), static_cast<int>(i), static_cast<int>(N), hint);
+// last_hint: where the next button leads from the show's last slide. Only the slides named in
+// `only` are written, all of them when it is empty; each looks the same wherever it is written.
+void write_show(const std::string& out_dir, const std::vector<Slide>& show, unsigned seed, const std::string& last_hint,
+                const std::vector<std::string>& only = {}) {
+  const std::size_t pages = show.size();
+  for (std::size_t i = 0; i < pages; ++i) {
+    if (!only.empty() && std::find(only.begin(), only.end(), show[i].file) == only.end()) continue;
+    const std::string hint = i + 1 < pages ? "\u2190 next page" : last_hint;
+    Canvas slide = slide_frame(seed + static_cast<unsigned>(i), static_cast<int>(i), static_cast<int>(pages), hint);
     frame_picture(slide, show[i].picture());
     write_story(slide, show[i].story);
     slide.write_tga(out_dir + "/" + show[i].file);
@@ -295,7 +325,7 @@ void draw_map(Canvas& c, int x0, int y0) {
   }
 }
 
-Canvas make_presentation() {
+Canvas make_presentation(int halls) {
   Canvas c(screen_w, screen_h, palette::night, false);
   draw_sky(c, rgb(6, 5, 22), rgb(30, 24, 70), 77, 90, footer_top);
   draw_footer(c);
@@ -312,7 +342,7 @@ Canvas make_presentation() {
   } entries[] = {
       {Block::Floor, true, "You are the small light: it follows your mouse."},
       {Block::Wall, false, "Walls are sharp: each touch costs one of your three lives."},
-      {Block::Goal, false, "Reach the glowing gate to climb to the next hall."},
+      {Block::Goal, false, halls == 1 ? "Reach the glowing gate to climb out of the hall." : "Reach the glowing gate to climb to the next hall."},
   };
   for (int i = 0; i < 3; ++i) {
     const int y = 114 + i * 46;
@@ -327,14 +357,15 @@ Canvas make_presentation() {
   // centre is 4 + button_w / 2 px right of the caption's left edge).
   // The story's caption starts at the window's left margin, as centring it over its button
   // would cut it at the edge.
+  const std::string halls_named = count_word(halls) + (halls == 1 ? " hall" : " halls");
   struct Choice {
     int x;
     const char* title;
-    const char* text;
+    std::string text;
     Align align;
   } choices[] = {
       {story_button_left - 4, "The story first", "then into the maze", Align::Left},
-      {go_button_left - 4, "Straight into the maze", "nine halls, three lives", Align::Centre},
+      {go_button_left - 4, "Straight into the maze", halls_named + ", three lives", Align::Centre},
   };
   for (const Choice& ch : choices) {
     const float ax = ch.x + 4 + button_w / 2.0f;
@@ -353,17 +384,28 @@ Canvas make_presentation() {
   }
   draw_panel(c, 476, 272, 148, 126);
   draw_map(c, 484, 286);
-  draw_text(c, Face::Sans, 12, "nine halls to climb", 550, 374, palette::lavender, Align::Centre);
+  draw_text(c, Face::Sans, 12, halls_named + " to climb", 550, 374, palette::lavender, Align::Centre);
   draw_text(c, Face::Sans, 13, "Esc: back to the title", 620, 440, palette::lavender, Align::Right, 0.8f);
   return c;
 }
 
+constexpr unsigned opening_seed = 1000, ending_seed = 2000;
+const char* const opening_last_hint = "\u2190 into the maze";
+
 }  // namespace
 
 void write_story_pictures(const std::string& out_dir) {
-  make_presentation().write_tga(out_dir + "/presentation.tga");
+  make_presentation(shipped_halls).write_tga(out_dir + "/presentation.tga");
   Canvas under(button_w, button_h, palette::footer, false);
   make_button_sheet("\u25B6", "Story", under, under, 20).write_bmp(out_dir + "/buttonsPresent.bmp");
-  write_show(out_dir, opening, 1000, "\u2190 into the maze");
-  write_show(out_dir, ending, 2000, "\u2190 back to the title");
+  write_show(out_dir, opening_show(shipped_halls), opening_seed, opening_last_hint);
+  write_show(out_dir, ending_show(), ending_seed, "\u2190 back to the title");
+  // A pack of nine is told as the shipped game; a smaller one gets its own pictures where the
+  // count is named, the same as the shipped ones elsewhere.
+  for (int halls = 1; halls < shipped_halls; ++halls) {
+    const std::string pack_dir = out_dir + "/" + pack_pictures_dir + "/" + std::to_string(halls);
+    std::filesystem::create_directories(pack_dir);
+    make_presentation(halls).write_tga(pack_dir + "/presentation.tga");
+    write_show(pack_dir, opening_show(halls), opening_seed, opening_last_hint, {"hardcore03.tga"});
+  }
 }

@@ -33,6 +33,18 @@ var orvandelEditorPage = (function () {
   canvas.addEventListener("mousedown", function () { canvas.focus(); if (steering) lock(); });
   canvas.addEventListener("contextmenu", function (e) { e.preventDefault(); });
 
+  // ---- the page's own fields take typing: their keys never reach the editor (whose digits
+  // switch tools), and nothing stops what the key does in the field ----
+  var typingField = function (e) {
+    var t = e.target;
+    return t && t.closest && t.closest("input, select, textarea") !== null;
+  };
+  ["keydown", "keyup", "keypress"].forEach(function (type) {
+    window.addEventListener(type, function (e) {
+      if (typingField(e)) e.stopImmediatePropagation();
+    }, true);
+  });
+
   // ---- nothing lost: a tab with changes asks before it closes ----
   window.addEventListener("beforeunload", function (e) {
     if (!unsaved) return undefined;

@@ -13,8 +13,10 @@ var orvandelPage = (function () {
   var canvasWidth = 640;
   var canvasHeight = 480;
   var wholeScaleSlack = 1 / 8;   // a whole scale is used when it leaves at most this much unused
+  var cellSize = 40;             // canvas pixels of a maze cell
   var tapTravel = 10;            // CSS pixels a finger may move and still tap
   var noticeMs = 6000;
+  var pageTitle = document.title;
 
   // Figures read by the page test: times are performance.now() milliseconds since navigation.
   var stats = {
@@ -34,7 +36,8 @@ var orvandelPage = (function () {
   var lastInput = "mouse";   // "touch" once a finger was used, until the mouse is used again
   var coarse = (window.matchMedia && window.matchMedia("(pointer: coarse)").matches) ||
                (navigator.maxTouchPoints > 0 && !(window.matchMedia && window.matchMedia("(pointer: fine)").matches));
-  var word = function () { return coarse || lastInput === "touch" ? "Tap" : "Click"; };
+  var touchPlayer = function () { return coarse || lastInput === "touch"; };
+  var word = function () { return touchPlayer() ? "Tap" : "Click"; };
 
   var noteInput = function (e) {
     if (pendingInput === null) pendingInput = e.timeStamp;
@@ -66,9 +69,56 @@ var orvandelPage = (function () {
     // every mode set and full-screen change, and its own is taken away again here.
     canvas.style.removeProperty("width");
     canvas.style.removeProperty("height");
-    stage.style.setProperty("--canvas-width", Math.floor(canvasWidth * scale) / dpr + "px");
-    stage.style.setProperty("--canvas-height", Math.floor(canvasHeight * scale) / dpr + "px");
+    var shownWidth = Math.floor(canvasWidth * scale) / dpr;
+    var shownHeight = Math.floor(canvasHeight * scale) / dpr;
+    stage.style.setProperty("--canvas-width", shownWidth + "px");
+    stage.style.setProperty("--canvas-height", shownHeight + "px");
     show("hint", coarse && height > width);
+    placeLeaveButton(width, height, shownWidth, shownHeight);
+    placeCorner(width, height, shownWidth, shownHeight);
+  };
+  // The page's buttons of the top right corner keep off the picture: in the band at its right,
+  // stacked when the band is too narrow for a row, else above the picture. Only a picture that
+  // fills the window both ways leaves them nowhere else but over its corner.
+  var cornerMargin = 6;
+  var placeCorner = function (width, height, shownWidth, shownHeight) {
+    var corner = byId("corner");
+    var beside = (width - shownWidth) / 2;
+    var above = (height - shownHeight) / 2;
+    corner.classList.remove("stacked");
+    corner.style.top = cornerMargin + "px";
+    if (beside >= corner.offsetWidth + 2 * cornerMargin) return;
+    if (above >= corner.offsetHeight + 2 * cornerMargin) {
+      corner.style.top = (above - corner.offsetHeight) / 2 + "px";
+      return;
+    }
+    corner.classList.add("stacked");
+  };
+  // The touch player's way out of a level: beside the picture where the page leaves room (above
+  // it, else in the band at its left), else over the middle of the picture's top row, which in
+  // every level is the walled border, so it hides no way through the maze. Never in a corner,
+  // where a phone keeps its own gestures, and always of a size a finger finds.
+  var leaveSize = { width: 96, height: 44, least: 28 };
+  var placeLeaveButton = function (width, height, shownWidth, shownHeight) {
+    var button = byId("leave-button");
+    var above = (height - shownHeight) / 2;
+    var beside = (width - shownWidth) / 2;
+    var w = leaveSize.width, h = leaveSize.height, left, top;
+    if (above >= h + 8) {
+      left = (width - w) / 2;
+      top = (above - h) / 2;
+    } else if (beside >= w + 8) {
+      left = (beside - w) / 2;
+      top = (height - h) / 2;
+    } else {
+      h = Math.max(leaveSize.least, Math.min(h, shownHeight * cellSize / canvasHeight));
+      left = (width - w) / 2;
+      top = above;
+    }
+    button.style.left = left + "px";
+    button.style.top = top + "px";
+    button.style.width = w + "px";
+    button.style.height = h + "px";
   };
   // A window in the middle of a change can report a passing size: fit again once it has settled.
   var refit = function () {
@@ -113,6 +163,13 @@ var orvandelPage = (function () {
     enterFullscreen(!document.fullscreenElement);
   });
 
+  // -- the way out of a level by touch: what Esc does, for a player with no keyboard -----------
+  var showLeaveButton = function () { show("leave-button", steering && touchPlayer()); };
+  byId("leave-button").addEventListener("click", function (e) {
+    e.stopPropagation();
+    if (Module._orvandel_leave_level) Module._orvandel_leave_level();
+  });
+
   // -- the veil: the first click, and a level waiting for the player to come back ------------
   var setVeil = function (text) {
     if (text === null) {
@@ -150,6 +207,11 @@ var orvandelPage = (function () {
     lastInput = "mouse";
     if (!started) begin(); else if (paused) goOn(false);
   });
+  // The veil is a button for the keyboard too: Enter or Space on it does what a click does.
+  byId("veil").addEventListener("keyup", function (e) {
+    if (e.key !== "Enter" && e.key !== " ") return;
+    if (started && paused) goOn(false);
+  });
   // Keys wait for the first click too; after it Esc and F10 belong to the game.
   ["keydown", "keyup", "keypress"].forEach(function (type) {
     window.addEventListener(type, function (e) {
@@ -164,7 +226,7 @@ var orvandelPage = (function () {
   // -- the pointer lock of the game run ---------------------------------------------------------
   var askedInGesture = false;   // the last request was made inside the player's click
   var lock = function (inGesture) {
-    if (realPointer || lastInput === "touch" || document.pointerLockElement === canvas) return;
+    if (realPointer || touchPlayer() || document.pointerLockElement === canvas) return;
     askedInGesture = !!inGesture;
     if (!canvas.requestPointerLock) { refused(); return; }
     try {
@@ -174,11 +236,14 @@ var orvandelPage = (function () {
       refused();
     }
   };
-  // A refusal outside a click may only want the click (some browsers lock only inside one): the
-  // level waits for it under the veil. A lock refused inside a click before one was ever granted
-  // is taken for "not allowed here" (a sandboxed frame): the light then follows the real pointer.
+  // A refusal outside a click before any lock was granted may only want a click (some browsers
+  // lock only inside one): the level's own first click, which starts the attempt, asks again, so
+  // the level opens under the game's prompt alone. A lock refused inside a click before one was
+  // ever granted is taken for "not allowed here" (a sandboxed frame): the light then follows the
+  // real pointer. A refusal after a lock was granted waits under the veil, as a lost lock does.
   var refused = function () {
-    if (everLocked || realPointer || !askedInGesture) {
+    if (!everLocked && !realPointer && !askedInGesture) return;
+    if (everLocked || realPointer) {
       if (steering) pause();
       return;
     }
@@ -209,8 +274,11 @@ var orvandelPage = (function () {
     }
   });
   window.addEventListener("blur", function () { pause(); });
-  canvas.addEventListener("mousedown", function () {
+  // The page's own mouse events (a tap in the menus) are no sign of a mouse.
+  canvas.addEventListener("mousedown", function (e) {
+    if (!e.isTrusted) return;
     lastInput = "mouse";
+    showLeaveButton();
     if (steering) lock(true);
   });
   canvas.addEventListener("contextmenu", function (e) { e.preventDefault(); });
@@ -238,6 +306,7 @@ var orvandelPage = (function () {
     e.preventDefault();
     e.stopPropagation();
     lastInput = "touch";
+    showLeaveButton();
     if (finger) return;   // a second finger does nothing
     var t = e.changedTouches[0];
     finger = { id: t.identifier, x0: t.clientX, y0: t.clientY, x: t.clientX, y: t.clientY, travel: 0,
@@ -301,20 +370,33 @@ var orvandelPage = (function () {
   };
 
   // -- levels as links ----------------------------------------------------------------------
-  // A link's fragment is a pack of mazes (level_link.js): its levels go into the game's files
-  // in place of the shipped ones, and the files after the pack's last are taken away, so the
-  // shipped levels do not carry on after it. A fragment that is no pack changes nothing: the
-  // page says why and the shipped levels are played.
-  var playLink = function () {
-    var fragment = window.location.hash.replace(/^#/, "");
-    if (fragment === "") return;
-    var link = orvandelLevelLink.decode(fragment);
-    if (!link.ok) {
+  // A link's fragment is a pack of mazes, read by the game's own decoder (maze/level_link_web.cpp),
+  // which also judges each maze as the level checker does. Its levels go into the game's files in
+  // place of the shipped ones, and the files after the pack's last are taken away, so the
+  // shipped levels do not carry on after it. A refused link changes no file: the page gives the
+  // decoder's reason and the shipped levels are played.
+  var maxLinkMazes = 9;
+  var decodeLink = function (fragment) {
+    var bytes = new TextEncoder().encode(fragment);
+    var at = Module._malloc(bytes.length + 1);
+    if (!at) return { levels: [], reason: "the link is too long to read" };
+    Module.HEAPU8.set(bytes, at);
+    var count = Module._orvandel_decode_level_link(at, bytes.length);
+    Module._free(at);
+    var levels = [];
+    for (var i = 0; i < count; i++) levels.push(Module.UTF8ToString(Module._orvandel_level_link_text(i)));
+    return { levels: levels, reason: count > 0 ? "" : Module.UTF8ToString(Module._orvandel_level_link_reason()) };
+  };
+  // The levels of a fragment in place of the game's files; false when it is refused. `name` is
+  // what the notice calls the pack ("the link").
+  var playFragment = function (fragment, name) {
+    var link = decodeLink(fragment);
+    if (link.levels.length === 0) {
       notice("This link holds no maze to play: " + link.reason + ". Here are the game's own levels.", true);
-      return;
+      return false;
     }
     try {
-      for (var n = 1; n <= orvandelLevelLink.maxMazes; n++) {
+      for (var n = 1; n <= maxLinkMazes; n++) {
         var file = "/Data/level" + n + ".txt";
         if (n <= link.levels.length) {
           Module.FS.writeFile(file, link.levels[n - 1]);
@@ -323,10 +405,17 @@ var orvandelPage = (function () {
         }
       }
     } catch (e) {
-      notice("The link's mazes could not be put in place (" + e + ").", true);
-      return;
+      notice("The mazes of " + name + " could not be put in place (" + e + ").", true);
+      return false;
     }
-    notice(link.levels.length === 1 ? "Playing the maze of the link." : "Playing the " + link.levels.length + " mazes of the link.");
+    notice(link.levels.length === 1 ? "Playing the maze of " + name + "." :
+           "Playing the " + link.levels.length + " mazes of " + name + ".");
+    return true;
+  };
+  var playLink = function () {
+    var fragment = window.location.hash.replace(/^#/, "");
+    if (fragment === "" || !Module._orvandel_decode_level_link) return;
+    playFragment(fragment, "the link");
   };
   // Another fragment typed into the address bar is another pack: the page starts again with it.
   window.addEventListener("hashchange", function () { window.location.reload(); });
@@ -338,11 +427,20 @@ var orvandelPage = (function () {
     var now = new Date();
     return now.getUTCFullYear() * 10000 + (now.getUTCMonth() + 1) * 100 + now.getUTCDate();
   };
+  // The game reads a level's file as the level starts, so the day's maze is simply put in place:
+  // the next game plays it, with no reload. The click also starts the page, as the veil's would.
+  var dayText = function (date) {
+    var text = String(date);
+    return text.slice(0, 4) + "-" + text.slice(4, 6) + "-" + text.slice(6);
+  };
   byId("day-button").addEventListener("click", function (e) {
     e.stopPropagation();
-    if (!Module._orvandel_maze_of_the_day) return;
-    var link = Module.UTF8ToString(Module._orvandel_maze_of_the_day(utcDate()));
-    if (window.location.hash === "#" + link) window.location.reload(); else window.location.hash = link;
+    if (!Module._orvandel_maze_of_the_day || !Module.calledRun) return;
+    var date = utcDate();
+    var link = Module.UTF8ToString(Module._orvandel_maze_of_the_day(date));
+    if (!playFragment(link, "the day, " + dayText(date))) return;
+    if (window.history && window.history.replaceState) window.history.replaceState(null, "", "#" + link);
+    if (!started) begin();
   });
 
   // Offline play and installing: the service worker keeps the site. It is registered once the
@@ -403,6 +501,7 @@ var orvandelPage = (function () {
       canvas.style.cursor = "";
       show("fullscreen-button", false);
       show("day-button", false);
+      showLeaveButton();
       endScreen();
     },
     // Applied at the end of the frame: between two levels the game shows the cursor and
@@ -416,6 +515,7 @@ var orvandelPage = (function () {
       var now = performance.now();
       if (stats.firstFrame === null) {
         stats.firstFrame = now;
+        document.title = pageTitle;   // the game names its window: the tab keeps the page's name
         show("loading", false);
         if (!started) setVeil(word() + " to start");
         registerWorker();
@@ -425,6 +525,7 @@ var orvandelPage = (function () {
         canvas.style.cursor = steering ? (realPointer ? "crosshair" : "none") : "";
         show("fullscreen-button", !steering);
         show("day-button", !steering);
+        showLeaveButton();
         if (steering) {
           if (!paused) lock();
         } else {

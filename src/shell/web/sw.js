@@ -1,14 +1,18 @@
 // The offline cache: the whole site is kept at the first visit, and every later request goes
-// to the network first and falls back on what was kept, so an update shows at once online
-// and the game still plays with the network gone.
+// to the network first (through the browser's HTTP cache, so a host that sends no Cache-Control
+// may keep an old build fresh for a while) and falls back on what was kept, so the game still
+// plays with the network gone.
 "use strict";
 
 var cacheName = "orvandel-site";
-var site = ["./", "index.html", "page.js", "level_link.js", "page.css", "orvandel.js", "orvandel.wasm", "orvandel.data",
+var site = ["./", "index.html", "page.js", "page.css", "orvandel.js", "orvandel.wasm", "orvandel.data",
             "manifest.webmanifest", "icon-32.png", "icon-192.png", "icon-512.png"];
 
+// What the page has just downloaded is taken from the browser's HTTP cache as it is, not fetched
+// again: the first visit downloads each file once.
 self.addEventListener("install", function (event) {
-  event.waitUntil(caches.open(cacheName).then(function (cache) { return cache.addAll(site); })
+  var kept = site.map(function (file) { return new Request(file, { cache: "force-cache" }); });
+  event.waitUntil(caches.open(cacheName).then(function (cache) { return cache.addAll(kept); })
     .then(function () { return self.skipWaiting(); }));
 });
 
