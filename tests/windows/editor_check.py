@@ -1,8 +1,10 @@
 """The maze editor on Windows, under Wine: orvandel-editor.exe from the unpacked zip opens a
 level, saves a change (the file checked byte for byte), asks before it writes over a file
 that is no level and never replaces a folder, keeps unsaved changes through a killed editor
-(in %LOCALAPPDATA%\\Orvandel, offered again at the next start and gone once saved), and plays
-the maze in the game from a private folder that is gone afterwards.
+(in %LOCALAPPDATA%\\Orvandel, offered again at the next start and gone once saved), reads no
+kept file through a link, puts the maze's link on the clipboard and opens it again given as an
+argument, plays the maze in the game from a private folder that is gone afterwards, and saves
+a pack of generated mazes as a folder that the level checker passes.
 
 Run by run_wine.sh inside its Xvfb: `editor_check.py GAME_DIR SHOTS_DIR`, with WINEPREFIX set.
 The panel's verdict and the cells are read by their pixels, as tests/e2e/editor_e2e.py reads
@@ -20,7 +22,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, os.pardir, "e2e"))
 
 from editor_e2e import CELL, EDITOR_SIZE, GAME_SIZE, EditorRun, Failure  # noqa: E402
-from wine_tools import STEP_TIMEOUT, level_link, windows_path, wine_folder, x_clipboard  # noqa: E402
+from wine_tools import STEP_TIMEOUT, level_link, run_wine, windows_path, wine_folder, x_clipboard  # noqa: E402
 from xsession import wait_for  # noqa: E402
 
 KEY_TIMEOUT = 15.0     # a key sent to a Wine window now and then takes seconds to arrive
@@ -187,8 +189,33 @@ class WineEditorRun(EditorRun):
         if not wait_for(lambda: self.play_folders() == before, 5):
             raise Failure("the private play folder is still there: %s" % self.play_folders())
         self.ok("p plays the maze in the game from a private folder, Esc comes back, and the folder is gone")
+        # A pack: the pack view filled with generated mazes of rising difficulty, saved as a
+        # folder, each file one the level checker passes.
+        self.key("k")
+        self.key("f")
+        self.key("s")
+        self.key("Return")
+        pack = os.path.join(self.work, "pack")
+        names = ["level%d.txt" % n for n in (1, 2, 3)]
+        if not wait_for(lambda: os.path.isdir(pack) and sorted(os.listdir(pack)) == names, KEY_TIMEOUT):
+            raise Failure("k f s Return saved no pack folder of level1.txt to level3.txt: %s"
+                          % (os.listdir(pack) if os.path.isdir(pack) else "no folder"))
+        for name in names:
+            code, out, err = run_wine([os.path.join(self.build, "orvandel-check-level.exe"), windows_path(os.path.join(pack, name))])
+            if code != 0:
+                raise Failure("the level checker refuses the pack's %s: %s" % (name, err.strip()))
+        self.key("k")
+        self.ok("a pack of three generated mazes saved as a folder of level1.txt to level3.txt, each passed "
+                "by orvandel-check-level.exe")
         self.close("after play")
         self.ok("a close request ends the editor with status 1")
+
+        # The link L made opens in the editor given as an argument: its maze, not the file's.
+        self.start(shared)
+        if not wait_for(lambda: self.is_wall(*first) and not self.is_wall(*second), KEY_TIMEOUT):
+            raise Failure("orvandel-editor.exe %s does not show the link's maze" % shared)
+        self.close("the link's maze")
+        self.ok("orvandel-editor.exe LINK opens the maze of the link that L put on the clipboard")
         if not os.path.islink(link) or open(target, "rb").read() != target_bytes:
             raise Failure("the kept file that is a link, or its target, was changed")
         self.ok("the kept file that is a link and its target are as they were")
