@@ -214,8 +214,17 @@ class WineEditorRun(EditorRun):
         self.start(shared)
         if not wait_for(lambda: self.is_wall(*first) and not self.is_wall(*second), KEY_TIMEOUT):
             raise Failure("orvandel-editor.exe %s does not show the link's maze" % shared)
-        self.close("the link's maze")
         self.ok("orvandel-editor.exe LINK opens the maze of the link that L put on the clipboard")
+
+        # A close request while the maze is played ends the editor, and the play folder goes too.
+        before = self.play_folders()
+        self.key("p")
+        if not wait_for(lambda: self.size() == GAME_SIZE and len(self.play_folders()) == len(before) + 1, KEY_TIMEOUT):
+            raise Failure("p did not start the game run on the link's maze")
+        self.close("a close request in the game run")
+        if not wait_for(lambda: self.play_folders() == before, 5):
+            raise Failure("the editor ended in the game run and left its play folder: %s" % self.play_folders())
+        self.ok("a close request in the game run ends the editor with status 1 and removes the play folder")
         if not os.path.islink(link) or open(target, "rb").read() != target_bytes:
             raise Failure("the kept file that is a link, or its target, was changed")
         self.ok("the kept file that is a link and its target are as they were")
