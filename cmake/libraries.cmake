@@ -8,6 +8,7 @@
 #   orvandel_maze          the level picture and the game run                -> maze model, shell
 #   orvandel_screens       the menus and the slide shows                     -> maze, shell
 #   orvandel_editor        the maze editor's screen, files and live check    -> maze, shell, an editor host
+#                          (on Windows also orvandel_play_folder: the game run in a folder of its own)
 #
 # The game reaches the platform through two headers only: shell/platform.h (events, presenting,
 # the display mode, the pointer, pictures, pacing) and sound/audio.h (the theme and the
@@ -90,13 +91,28 @@ orvandel_library(orvandel_screens
   SOURCES screens/main_menu.cpp screens/mode_menu.cpp screens/slide_show.cpp
   LINKS orvandel_maze orvandel_shell)
 set(ORVANDEL_GAME_LIBRARIES orvandel_screens orvandel_maze orvandel_shell)
-# The maze editor, on the desktop and in the browser (its play and its files are POSIX's).
-if(NOT ORVANDEL_PLATFORM STREQUAL "windows")
-  orvandel_library(orvandel_editor
-    SOURCES editor/editing.cpp editor/level_files.cpp editor/live_check.cpp editor/maze_sources.cpp
-            editor/play_maze.cpp editor/editor_screen.cpp editor/pack.cpp editor/pack_files.cpp
-    LINKS orvandel_maze orvandel_shell)
-  # The editor's host: the page around editor.html, or nothing (the desktop and the tests).
+# The maze editor, on every platform. Its file calls and its play folder are the platform's:
+# POSIX's on the desktop and in the browser, Win32's on Windows (editor/file_access.h,
+# editor/play_maze.h).
+if(ORVANDEL_PLATFORM STREQUAL "windows")
+  set(editor_platform_sources editor/file_access_windows.cpp editor/play_maze_windows.cpp)
+  set(editor_platform_links orvandel_play_folder)
+  # A private folder to run the game in on levels of its own: the editor's play and the pack
+  # launcher's (common/play_folder.h).
+  orvandel_library(orvandel_play_folder SOURCES common/play_folder_windows.cpp)
+else()
+  set(editor_platform_sources editor/file_access_posix.cpp editor/play_maze.cpp)
+  set(editor_platform_links)
+endif()
+orvandel_library(orvandel_editor
+  SOURCES editor/editing.cpp editor/level_files.cpp editor/live_check.cpp editor/maze_sources.cpp
+          editor/editor_screen.cpp editor/pack.cpp editor/pack_files.cpp ${editor_platform_sources}
+  LINKS orvandel_maze orvandel_shell ${editor_platform_links})
+# The editor's host: the page around editor.html, or nothing (the desktop and the tests; on
+# Windows its own kept files).
+if(ORVANDEL_PLATFORM STREQUAL "windows")
+  orvandel_library(orvandel_editor_host_windows SOURCES editor/host_windows.cpp LINKS orvandel_maze_model)
+else()
   orvandel_library(orvandel_editor_host_desktop SOURCES editor/host_desktop.cpp editor/clipboard_x11.cpp
                    LINKS orvandel_maze_model orvandel_sdl X11)
 endif()
@@ -118,6 +134,10 @@ else()
   orvandel_library(orvandel_sound_desktop SOURCES sound/audio_desktop.cpp LINKS orvandel_mixer)
   orvandel_library(orvandel_sound_recording SOURCES sound/audio_recording.cpp LINKS orvandel_mixer)
   set(ORVANDEL_PLATFORM_BACKEND orvandel_platform_desktop)
-  set(ORVANDEL_EDITOR_HOST orvandel_editor_host_desktop)
+  if(ORVANDEL_PLATFORM STREQUAL "windows")
+    set(ORVANDEL_EDITOR_HOST orvandel_editor_host_windows)
+  else()
+    set(ORVANDEL_EDITOR_HOST orvandel_editor_host_desktop)
+  endif()
   set(ORVANDEL_SOUND_BACKEND orvandel_sound_desktop)
 endif()

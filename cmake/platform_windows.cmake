@@ -1,6 +1,7 @@
 # The Windows build (ORVANDEL_PLATFORM=windows, cross-compiled with
-# cmake/toolchain-mingw-w64.cmake): the game on the desktop backends and the level checker,
-# orvandel.exe and orvandel-check-level.exe. The content generator is a host tool: the Data
+# cmake/toolchain-mingw-w64.cmake): the game on the desktop backends, the maze editor on its
+# Windows host, the pack launcher and the level checker: orvandel.exe, orvandel-editor.exe,
+# orvandel-levels.exe and orvandel-check-level.exe. The content generator is a host tool: the Data
 # to ship comes from a native build (scripts/build-windows.sh puts them together).
 if(NOT WIN32 OR NOT CMAKE_CROSSCOMPILING)
   message(FATAL_ERROR "ORVANDEL_PLATFORM=windows is cross-built: configure with "
@@ -18,6 +19,20 @@ add_executable(orvandel WIN32 src/shell/main.cpp)
 target_link_libraries(orvandel PRIVATE ${ORVANDEL_GAME_LIBRARIES} ${ORVANDEL_PLATFORM_BACKEND} ${ORVANDEL_SOUND_BACKEND})
 target_link_options(orvandel PRIVATE ${windows_runtime_flags})
 set_target_properties(orvandel PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+
+# The editor, a windows-subsystem program as the game; its files, kept changes and play
+# folder are Win32's (editor/file_access_windows.cpp, editor/host_windows.cpp).
+add_executable(orvandel-editor WIN32 src/editor/editor_main.cpp)
+target_link_libraries(orvandel-editor PRIVATE orvandel_editor ${ORVANDEL_EDITOR_HOST} ${ORVANDEL_GAME_LIBRARIES}
+                                              ${ORVANDEL_PLATFORM_BACKEND} ${ORVANDEL_SOUND_BACKEND})
+target_link_options(orvandel-editor PRIVATE ${windows_runtime_flags})
+set_target_properties(orvandel-editor PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+
+# The pack launcher, a console program: it tells on standard error why a level is refused.
+add_executable(orvandel-levels tools/play_levels_windows.cpp)
+target_link_libraries(orvandel-levels PRIVATE orvandel_maze_model orvandel_play_folder)
+target_link_options(orvandel-levels PRIVATE ${windows_runtime_flags})
+set_target_properties(orvandel-levels PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 
 # The level checker is a console program, as on Linux.
 add_executable(orvandel-check-level tools/check_level.cpp)

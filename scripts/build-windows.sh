@@ -221,9 +221,10 @@ needed_dlls() {
 stage=$out/stage/Orvandel
 rm -rf "$out/stage"
 mkdir -p "$stage/Data" "$stage/licences"
-cp "$out/game/orvandel.exe" "$out/game/orvandel-check-level.exe" "$stage/"
+programs=(orvandel.exe orvandel-editor.exe orvandel-levels.exe orvandel-check-level.exe)
+for p in "${programs[@]}"; do cp "$out/game/$p" "$stage/"; done
 $host-strip "$stage"/*.exe
-mapfile -t dlls < <(needed_dlls "$stage/orvandel.exe" "$stage/orvandel-check-level.exe")
+mapfile -t dlls < <(needed_dlls "${programs[@]/#/$stage/}")
 cp "${dlls[@]}" "$stage/"
 find "$data" -maxdepth 1 -type f ! -name '.*' -exec cp {} "$stage/Data/" \;
 cp "$prefix/licences/"*.txt "$stage/licences/"

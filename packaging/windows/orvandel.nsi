@@ -1,5 +1,6 @@
-; The Windows installer: Orvandel for the current user only (no administrator rights), a
-; Start-menu entry, and an uninstaller that removes exactly what the installer put there.
+; The Windows installer: Orvandel for the current user only (no administrator rights),
+; Start-menu entries for the game and the editor, and an uninstaller that removes exactly what
+; the installer put there (the player's own levels and the editor's kept changes stay).
 ;
 ;   makensis -DVERSION=1.0.0 -DSTAGE=DIR -DFILE_LIST=FILE -DOUTFILE=orvandel-setup.exe orvandel.nsi
 ;
@@ -16,6 +17,7 @@ SetCompressor /SOLID lzma
 !define APP "Orvandel"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${APP}"
 !define SHORTCUT "$SMPROGRAMS\${APP}.lnk"
+!define EDITOR_SHORTCUT "$SMPROGRAMS\${APP} editor.lnk"
 
 Name "${APP}"
 OutFile "${OUTFILE}"
@@ -47,6 +49,11 @@ Section
   ; the output path at this point.
   SetOutPath "$INSTDIR"
   CreateShortcut "${SHORTCUT}" "$INSTDIR\orvandel.exe" "" "$INSTDIR\orvandel.exe" 0
+  ; The editor's files are looked up from the folder it starts in: the player's Documents
+  ; (level1.txt there, when no file is given), never the install; --data finds the game's.
+  SetOutPath "$DOCUMENTS"
+  CreateShortcut "${EDITOR_SHORTCUT}" "$INSTDIR\orvandel-editor.exe" '--data "$INSTDIR"' "$INSTDIR\orvandel-editor.exe" 0
+  SetOutPath "$INSTDIR"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "${APP}"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\orvandel.exe"
@@ -62,6 +69,7 @@ SectionEnd
 Section "Uninstall"
   SetShellVarContext current
   Delete "${SHORTCUT}"
+  Delete "${EDITOR_SHORTCUT}"
   !include "${FILE_LIST}"
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"

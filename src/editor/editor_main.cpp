@@ -14,6 +14,7 @@
 #include <string>
 
 #include "editor/editor_screen.h"
+#include "editor/file_access.h"
 #include "shell/assets.h"
 #include "shell/startup.h"
 
@@ -36,11 +37,11 @@ int main(int argc, char** argv) {
     } else if (argv[i][0] == '-' || !file.empty()) {
       return usage();
     } else {
-      file = argv[i];
+      file = editor_path(argv[i]);
     }
   }
-  char here[4096];
-  const std::string user_folder = getcwd(here, sizeof here) != nullptr ? here : ".";
+  const std::string here = working_folder();
+  const std::string user_folder = here.empty() ? "." : here;
   if (!data_folder.empty() && chdir(data_folder.c_str()) != 0) {
     std::fprintf(stderr, "orvandel-editor: cannot enter %s: %s\n", data_folder.c_str(), std::strerror(errno));
     return 1;

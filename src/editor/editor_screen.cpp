@@ -2,7 +2,6 @@
 // after every change and plays it in the game run.
 #include "editor/editor_screen.h"
 
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -10,6 +9,7 @@
 #include <ctime>
 #include <vector>
 
+#include "editor/file_access.h"
 #include "editor/host.h"
 #include "editor/level_files.h"
 #include "editor/maze_sources.h"
@@ -129,7 +129,7 @@ std::string base_name(const std::string& path) {
 std::string shown_name() { return state.file.empty() ? "(no name)" : base_name(state.file); }
 
 std::string full_path(const std::string& name) {
-  if (!name.empty() && name[0] == '/') return name;
+  if (is_full_path(name)) return name;
   return state.user_folder + (state.user_folder.empty() || state.user_folder.back() == '/' ? "" : "/") + name;
 }
 
@@ -216,8 +216,7 @@ void open_from(const std::string& path) {
 // Whether a name given or typed is a level link: text with a '#' (the page's address or its
 // `#` part) that names no file.
 bool names_link(const std::string& given, std::string& fragment) {
-  struct stat there;
-  return link_fragment_of(given, fragment) && lstat(full_path(given).c_str(), &there) != 0;
+  return link_fragment_of(given, fragment) && !names_anything(full_path(given));
 }
 
 // The maze of a link opens as a maze of no file: S asks for a name. A link the checker would

@@ -1,8 +1,9 @@
 // What the editor asks of the place it runs in: the browser's page around it, or nothing on the desktop.
 //
 // One backend is linked into the editor: host_desktop.cpp (the desktop and the tests: no page,
-// no requests, unsaved changes kept in a file) or host_web.cpp (editor.html: the page's
-// buttons, local storage, the link).
+// no requests, unsaved changes kept in a file), host_windows.cpp (the same on Windows, the
+// file under %LOCALAPPDATA%) or host_web.cpp (editor.html: the page's buttons, local
+// storage, the link).
 #pragma once
 
 #include <cstdint>

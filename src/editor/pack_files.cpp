@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "editor/file_access.h"
+
 namespace {
 
 // The index of a pack's level file name ("level1.txt" -> 0), or -1.
@@ -18,11 +20,7 @@ int pack_index(const std::string& name) {
   return -1;
 }
 
-FileIdentity named(const std::string& path) {
-  struct stat info;
-  if (stat(path.c_str(), &info) != 0) return FileIdentity{};
-  return FileIdentity{true, static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
-}
+FileIdentity named(const std::string& path) { return file_identity(path); }
 
 bool is_ours(const PackFolder& ours, const std::string& folder, int index) {
   return index >= 0 && ours.folder == folder && same_file(named(folder + "/" + pack_level_name(index)), ours.written[index]);
@@ -41,7 +39,7 @@ PackSaveOutcome save_pack_folder(const std::string& folder, const std::vector<Ma
   }
   struct stat info;
   if (stat(folder.c_str(), &info) != 0) {
-    if (errno != ENOENT || mkdir(folder.c_str(), 0755) != 0) {
+    if (errno != ENOENT || !make_folder(folder)) {
       message = "cannot make the folder: " + std::string(std::strerror(errno));
       return PackSaveOutcome::Failed;
     }

@@ -1,20 +1,26 @@
-"""The installer under Wine: a silent install for the current user, the game started from its
-Start-menu entry, a silent uninstall, and nothing left behind.
+"""The installer under Wine: a silent install for the current user, the game and the editor
+started from their Start-menu entries, a silent uninstall, and nothing left behind but the
+changes the player left unsaved in the editor.
 
 Run by run_wine.sh inside its Xvfb: `installer_check.py SETUP_EXE GAME_DIR SHOTS_DIR`, with
 WINEPREFIX set. GAME_DIR is the unpacked zip's Orvandel folder: the install must hold the
 same files, byte for byte. The game is started through the shortcut from the root folder, so
 that the title menu is drawn only when the shortcut starts it in the install folder, where
-its Data is. After the uninstall the user's folders and the uninstall entries of the
-registry are as they were before the install.
+its Data is. The editor's entry must start the installed editor in the player's Documents;
+the editor it names saves a maze and keeps an unsaved change in %LOCALAPPDATA%\\Orvandel. After
+the uninstall the user's folders and the uninstall entries of the registry are as they were
+before the install, the kept change (untouched) the only addition.
 """
 
 import filecmp
+import glob
 import os
+import shlex
 import shutil
 import struct
 import subprocess
 import sys
+import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -22,6 +28,7 @@ sys.path.insert(0, os.path.join(HERE, os.pardir, "e2e"))
 
 import e2e  # noqa: E402
 from e2e import Failure, Run  # noqa: E402
+from wine_tools import run_wine  # noqa: E402
 
 UNINSTALL_KEYS = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall"
 APP_KEY = UNINSTALL_KEYS + r"\Orvandel"
@@ -29,8 +36,8 @@ STEP_TIMEOUT = 60.0
 
 
 def wine(*args):
-    done = subprocess.run(["wine"] + list(args), capture_output=True, text=True, timeout=STEP_TIMEOUT)
-    return done.returncode, done.stdout.replace("\r\n", "\n")
+    code, out, _ = run_wine(args)
+    return code, out
 
 
 def unix_path(windows_path):
@@ -92,12 +99,13 @@ def remove_leftover(install):
 
 
 def shortcut_target(path):
-    """The target and the start folder that a shell link (.lnk) names."""
+    """The target, the start folder and the arguments that a shell link (.lnk) names."""
     with open(path, "rb") as fh:
         data = fh.read()
     has_id_list, has_link_info, is_unicode = 0x1, 0x2, 0x80
     strings_before_start_folder = (0x4, 0x8)   # its name, its relative path
     has_start_folder = 0x10
+    has_arguments = 0x20
     flags = struct.unpack_from("<I", data, 0x14)[0]
     at = 0x4C
     if flags & has_id_list:
@@ -124,10 +132,66 @@ def shortcut_target(path):
     for flag in strings_before_start_folder:
         if flags & flag:
             _, at = string(at)
-    start_in = string(at)[0] if flags & has_start_folder else None
+    start_in, arguments = None, ""
+    if flags & has_start_folder:
+        start_in, at = string(at)
+    if flags & has_arguments:
+        arguments = string(at)[0]
     if not target or not start_in:
         raise Failure("the Start-menu entry names no target or no start folder")
-    return target, start_in
+    return target, start_in, arguments
+
+
+def editor_saved_maze():
+    """What the editor saves for a new maze: its empty hall (walls round, start top left, goal
+    bottom right), the maze that level1.txt opens as when there is none."""
+    rows = ["x" * 16] + ["x" + "o" * 14 + "x"] * 10 + ["x" * 16]
+    rows[1] = "xs" + rows[1][2:]
+    rows[10] = rows[10][:14] + "bx"
+    return "".join(row + "\n" for row in rows).encode()
+
+
+def editor_from_its_entry(run, shortcut, install, state):
+    """The installed editor as its Start-menu entry names it (its start folder, the player's
+    Documents, checked by name; it runs in a folder of the test's own, which holds no one's
+    files): a new maze saved with S as level1.txt, then a wall painted and the window closed
+    with the change unsaved, which the editor keeps in `state`. The kept files made."""
+    target, start_in, arguments = shortcut_target(shortcut)
+    if unix_path(target) != os.path.join(install, "orvandel-editor.exe"):
+        raise Failure("the editor's Start-menu entry starts %s" % target)
+    profile = wine("cmd", "/c", "echo", "%USERPROFILE%")[1].strip()
+    if start_in.lower() != (profile + "\\Documents").lower():
+        raise Failure("the editor's Start-menu entry starts it in %s, not in %s\\Documents" % (start_in, profile))
+    before = set(glob.glob(os.path.join(state, "editor-unsaved-*.txt")))
+    folder = tempfile.mkdtemp(prefix="wine-editor-entry-")
+    saved = os.path.join(folder, "level1.txt")
+    proc = subprocess.Popen(["wine", target] + shlex.split(arguments), cwd=folder, stdin=subprocess.DEVNULL,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                            env=dict(os.environ, SDL_AUDIODRIVER="dummy"))
+    try:
+        window = e2e.wait_for(lambda: run.x.find_window("Orvandel editor"), STEP_TIMEOUT)
+        if not window:
+            raise Failure("the editor's Start-menu entry opens no editor window")
+        run.x.key(window, "s")
+        if not e2e.wait_for(lambda: os.path.isfile(saved) and open(saved, "rb").read() == editor_saved_maze(), 10):
+            raise Failure("S in the installed editor saved no new maze as level1.txt")
+        x, y = run.x.geometry(window)[:2]
+        run.x.click(x + 5 * 40 + 20, y + 5 * 40 + 20)
+        kept = e2e.wait_for(lambda: set(glob.glob(os.path.join(state, "editor-unsaved-*.txt"))) - before, 10)
+        if not kept:
+            raise Failure("an unsaved wall in the installed editor is kept nowhere in %s" % state)
+        run.x.close_request(window)
+        if proc.wait(STEP_TIMEOUT) != 1:
+            raise Failure("the editor did not end with status 1 on a close request")
+        e2e.wait_for(lambda: run.x.find_window("Orvandel editor") is None, 10)
+    finally:
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait()
+        shutil.rmtree(folder, ignore_errors=True)
+    run.ok("the editor's Start-menu entry names the installed editor, started in Documents: it saves a maze, "
+           "and keeps an unsaved change in %LOCALAPPDATA%\\Orvandel")
+    return sorted(kept)
 
 
 def check(run, setup, game_dir):
@@ -136,7 +200,9 @@ def check(run, setup, game_dir):
     users = os.path.realpath(os.path.dirname(os.path.dirname(local)))   # C:\users\NAME\AppData\Local -> C:\users\NAME
     temporary = os.path.realpath(unix_path(wine("cmd", "/c", "echo", "%TEMP%")[1].strip()))
     install = os.path.join(local, "Programs", "Orvandel")
-    shortcut = os.path.join(programs, "Microsoft", "Windows", "Start Menu", "Programs", "Orvandel.lnk")
+    menu = os.path.join(programs, "Microsoft", "Windows", "Start Menu", "Programs")
+    shortcut = os.path.join(menu, "Orvandel.lnk")
+    editor_shortcut = os.path.join(menu, "Orvandel editor.lnk")
     if os.path.exists(install):
         remove_leftover(install)
     before = snapshot(users, temporary)
@@ -145,18 +211,22 @@ def check(run, setup, game_dir):
     if code != 0:
         raise Failure("orvandel-setup.exe /S exited %d: %s" % (code, out.strip()))
     compared = same_files(game_dir, install)
-    for path in (os.path.join(install, "uninstall.exe"), shortcut):
+    for path in (os.path.join(install, "uninstall.exe"), shortcut, editor_shortcut):
         if not os.path.isfile(path):
             raise Failure("the install made no %s" % path)
     quiet = registry_value("QuietUninstallString")
     if not quiet:
         raise Failure("no uninstall entry %s with a QuietUninstallString" % APP_KEY)
-    run.ok("silent install into %%LOCALAPPDATA%%\\Programs\\Orvandel: the zip's %d files, an uninstaller, "
-           "a Start-menu entry and an uninstall entry" % compared)
+    for program in ("orvandel.exe", "orvandel-editor.exe", "orvandel-levels.exe"):
+        if not os.path.isfile(os.path.join(install, program)):
+            raise Failure("the install holds no %s" % program)
+    run.ok("silent install into %%LOCALAPPDATA%%\\Programs\\Orvandel: the zip's %d files (the game, the "
+           "editor and the pack launcher among them), an uninstaller, Start-menu entries for the game and "
+           "the editor, and an uninstall entry" % compared)
 
     # The game as the shortcut starts it: its target, in its start folder. (Wine's `start`
     # of a shortcut does not wait for the program, whose exit status is then lost.)
-    target, start_in = shortcut_target(shortcut)
+    target, start_in, _ = shortcut_target(shortcut)
     if unix_path(target) != os.path.join(install, "orvandel.exe") or unix_path(start_in) != install:
         raise Failure("the Start-menu entry starts %s in %s" % (target, start_in))
     e2e.GAME_COMMAND = ["wine", target]
@@ -164,6 +234,11 @@ def check(run, setup, game_dir):
     game.close()
     game.expect_exit("close request in the game started as the Start-menu entry starts it")
     run.ok("the Start-menu entry starts the installed game in its folder: the title menu drawn from Data")
+
+    state = os.path.join(local, "Orvandel")
+    kept = editor_from_its_entry(run, editor_shortcut, install, state)
+    kept_copy = {path: open(path, "rb").read() for path in kept}
+    before = (before[0] | {os.path.relpath(os.path.realpath(path), users) for path in kept + [state]}, before[1])
 
     # What the system's uninstall list runs for a quiet removal. The uninstaller copies itself
     # away and returns at once: the removal is done when the folder is gone.
@@ -181,8 +256,12 @@ def check(run, setup, game_dir):
         added = sorted(files - before[0])
         raise Failure("after the uninstall: %s%s" % ("left " + ", ".join(added) if added else "",
                                                      "; the uninstall entries differ" if keys != before[1] else ""))
-    run.ok("silent uninstall: the install folder, the Start-menu entry and the uninstall entry gone, "
-           "the user's folders as before")
+    if {path: open(path, "rb").read() for path in kept} != kept_copy:
+        raise Failure("the uninstall changed the editor's kept changes")
+    for path in kept:
+        os.remove(path)
+    run.ok("silent uninstall: the install folder, the Start-menu entries and the uninstall entry gone, "
+           "the user's folders as before but for the editor's kept changes, which stay as they were")
 
 
 def main():

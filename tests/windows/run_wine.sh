@@ -1,8 +1,9 @@
 #!/bin/bash
 # The Windows build under Wine in a private Xvfb: the zip unpacked as a player unpacks it, the
 # desktop end-to-end run played against orvandel.exe, then level files with CR LF and Ctrl-Z
-# (text_levels.py), the sound it writes (sound_check.py), the installer (installer_check.py)
-# and the SDL-free test suites cross-built (the maze model's).
+# (text_levels.py), the sound it writes (sound_check.py), the editor (editor_check.py), the
+# pack launcher (levels_check.py), the installer (installer_check.py) and the SDL-free test
+# suites cross-built (the maze model's).
 #
 #   tests/windows/run_wine.sh [OUT_DIR [LAYOUT_JSON]]
 #
@@ -10,7 +11,8 @@
 # host/layout.json from its native build unless LAYOUT_JSON names another build's. The Wine
 # prefix lives in the build script's cache (ORVANDEL_WINDOWS_CACHE) and is made on the first
 # run. Screenshots and logs go to OUT_DIR/wine-shots. ORVANDEL_E2E_ONLY picks scenarios of
-# e2e.py as for run_e2e.sh; ORVANDEL_WINE_SOUND=no skips the sound check.
+# e2e.py as for run_e2e.sh; ORVANDEL_WINE_SOUND=no skips the sound check; ORVANDEL_WINE_ONLY
+# names the parts to run, of "e2e text sound editor levels installer model" (all when unset).
 #
 # What Wine gives, and the run expects: a 640x480 window as on Linux; full screen cannot
 # switch Xvfb's mode, so the picture stands unscaled in the middle of the screen; no sound
@@ -94,25 +96,35 @@ start_xvfb "$shots/xvfb.log" || fail "Xvfb did not start"
 xset r off || fail "xset r off failed on $DISPLAY"
 wineserver -p   # one server for every game of the run, not one started per game
 
+# Whether the part $1 is to run (ORVANDEL_WINE_ONLY).
+wanted() { [ -z "${ORVANDEL_WINE_ONLY:-}" ] || [[ " $ORVANDEL_WINE_ONLY " == *" $1 "* ]]; }
+
 status=0
 export ORVANDEL_E2E_GAME="wine orvandel.exe" ORVANDEL_E2E_GAME_FILES="orvandel.exe *.dll orvandel-check-level*"
 export ORVANDEL_E2E_FULL_SCREEN_SCALES=no
 export ORVANDEL_E2E_FLOOD_SETTLE_SECONDS=5   # Wine loses clicks behind a flood's backlog (e2e.py)
 cd "$repo/tests/e2e" || exit 1
-"$python" -B "$repo/tests/e2e/e2e.py" "$game" "$shots" &
-driver_pid=$!
-wait "$driver_pid" || status=1
-driver_pid=""
+if wanted e2e; then
+  "$python" -B "$repo/tests/e2e/e2e.py" "$game" "$shots" &
+  driver_pid=$!
+  wait "$driver_pid" || status=1
+  driver_pid=""
+fi
 
-checks=("$here/text_levels.py")
-[ "${ORVANDEL_WINE_SOUND:-yes}" != no ] && checks+=("$here/sound_check.py")
+checks=()
+wanted text && checks+=("$here/text_levels.py")
+[ "${ORVANDEL_WINE_SOUND:-yes}" != no ] && wanted sound && checks+=("$here/sound_check.py")
+wanted editor && checks+=("$here/editor_check.py")
+wanted levels && checks+=("$here/levels_check.py")
 for check in "${checks[@]}"; do
   "$python" -B "$check" "$game" "$shots" &
   driver_pid=$!
   wait "$driver_pid" || status=1
   driver_pid=""
 done
-if [ -f "$setup" ]; then
+if ! wanted installer; then
+  :
+elif [ -f "$setup" ]; then
   "$python" -B "$here/installer_check.py" "$setup" "$game" "$shots" &
   driver_pid=$!
   wait "$driver_pid" || status=1
@@ -123,7 +135,9 @@ else
 fi
 # The SDL-free suites, cross-built: the maze model, its generator and the level links.
 model_tests=$out/game/orvandel-model-tests.exe
-if [ -f "$model_tests" ]; then
+if ! wanted model; then
+  :
+elif [ -f "$model_tests" ]; then
   if wine "$model_tests" --gtest_brief=1 >"$shots/model-tests.log" 2>&1; then
     echo "wine: ok - the maze model's tests: $(grep -E '^\[  PASSED  \]' "$shots/model-tests.log")"
   else
