@@ -12,8 +12,23 @@ var orvandelPackages = (function () {
     return build && build.files[name] ? build.files[name] : name;
   };
 
-  // Fetches a package; progress(bytes, total) follows the download. Resolves to its bytes.
+  // Fetches a package; progress(bytes, total) follows the download. Resolves to its bytes. A
+  // download that breaks off (a phone's line dropping, a worker replaced under it) is tried
+  // again twice, after half a second and after two, before the page says it failed.
+  var retryDelays = [500, 2000];
   var fetchPackage = function (name, progress) {
+    var attempt = function (n) {
+      return fetchOnce(name, progress).catch(function (e) {
+        if (n >= retryDelays.length) throw e;
+        return new Promise(function (resolve) { setTimeout(resolve, retryDelays[n]); }).then(function () {
+          return attempt(n + 1);
+        });
+      });
+    };
+    return attempt(0);
+  };
+
+  var fetchOnce = function (name, progress) {
     var entry = build.packages[name];
     var total = entry.toc.remote_package_size;
     return fetch(entry.data).then(function (response) {
