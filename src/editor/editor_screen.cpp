@@ -32,9 +32,12 @@ constexpr int text_columns = panel_text_columns;
 constexpr int line_pitch = 16;
 
 constexpr int file_line_top = 4;
+// The four tools side by side, each box with its key to its left and its name below.
 constexpr int tools_top = 24;
 constexpr int tool_pitch = 57;
-constexpr int tool_left = panel_left + 10;
+constexpr int tool_key_left = panel_left + 8;
+constexpr int tool_left = tool_key_left + glyph_width + 2;
+constexpr int tool_key_top = tools_top + (cell_size - glyph_height) / 2;
 constexpr int tool_label_top = tools_top + cell_size + 2;
 constexpr int player_inset = 6;   // the player sprite on the start cell, as the game run draws it waiting
 
@@ -533,8 +536,7 @@ constexpr int button_count = sizeof buttons / sizeof buttons[0];
 constexpr int pack_button_count = sizeof pack_buttons / sizeof pack_buttons[0];
 const Button* shown_buttons() { return state.pack_view ? pack_buttons : buttons; }
 int shown_button_count() { return state.pack_view ? pack_button_count : button_count; }
-// Each tool's box shows its key.
-constexpr const char* tool_labels[tool_count] = {"1 wall", "2 floor", "3 start", "4 goal"};
+constexpr const char* tool_labels[tool_count] = {"wall", "floor", "start", "goal"};
 
 int button_left(const Button& b) {
   return button_column_left[b.column] + (b.half == 1 ? half_button_width + half_button_gap : 0);
@@ -1044,8 +1046,9 @@ void draw_panel() {
     draw_cell(x, tools_top, tool_cell(static_cast<Tool>(i)));
     if (static_cast<int>(state.tool) == i) draw_image(x, tools_top, marks, screen, &mark_frame(Mark::Chosen));
     const std::string label = tool_labels[i];
-    draw_text(x + (cell_size - static_cast<int>(label.size()) * glyph_width) / 2, tool_label_top, label,
-              static_cast<int>(state.tool) == i ? Ink::Plain : Ink::Dim);
+    const Ink ink = static_cast<int>(state.tool) == i ? Ink::Plain : Ink::Dim;
+    draw_text(x + (cell_size - static_cast<int>(label.size()) * glyph_width) / 2, tool_label_top, label, ink);
+    draw_text(tool_key_left + i * tool_pitch, tool_key_top, std::to_string(i + 1), ink);   // the tool's key
   }
   for (int i = 0; i < shown_button_count(); ++i) {
     const Button& b = shown_buttons()[i];

@@ -1612,8 +1612,10 @@ TEST_F(EditorTest, EveryKeyHasAButtonAndEveryToolShowsItsKey) {
   edit("level1.txt");
   run();
   const PanelReader reader;
-  for (const char* label : {"1 wall", "2 floor", "3 start", "4 goal"}) {
-    EXPECT_TRUE(reader.shows(harness::frames.back(), 66, label)) << label;
+  // Each key beside its box, the name below it.
+  for (const char* label : {"wall", "floor", "start", "goal"}) EXPECT_TRUE(reader.shows(harness::frames.back(), 66, label)) << label;
+  for (int key = 1; key <= 4; ++key) {
+    EXPECT_EQ(reader.glyph_at(harness::frames.back(), 648 + (key - 1) * 57, 36), '0' + key);
   }
   const std::vector<KeyButton> cases = {
       {"undo", false, {SDLK_u}, button(0, 0), {}},          {"redo", false, {SDLK_u, SDLK_r}, button(0, 1), {}},
