@@ -16,6 +16,7 @@
 #include "editor/pack.h"
 #include "editor/pack_files.h"
 #include "editor/play_maze.h"
+#include "maze/game_run.h"
 #include "shell/assets.h"
 #include "shell/frame_loop.h"
 #include "shell/platform.h"
@@ -26,30 +27,33 @@ namespace {
 // ---- layout: the maze at (0, 0), the panel to its right ----
 constexpr int maze_width = level_columns * cell_size;
 constexpr int panel_left = maze_width;
-constexpr int panel_margin = 10;
 constexpr int text_left = panel_left + panel_margin;
-constexpr int text_columns = (panel_width - 2 * panel_margin) / glyph_width;
-constexpr int line_pitch = 17;
+constexpr int text_columns = panel_text_columns;
+constexpr int line_pitch = 16;
 
-constexpr int file_line_top = 6;
-constexpr int tools_top = 28;
-constexpr int tool_pitch = 56;
-constexpr int tool_left = panel_left + 12;
+constexpr int file_line_top = 4;
+// The four tools side by side, each box with its key to its left and its name below.
+constexpr int tools_top = 24;
+constexpr int tool_pitch = 57;
+constexpr int tool_key_left = panel_left + 8;
+constexpr int tool_left = tool_key_left + glyph_width + 2;
+constexpr int tool_key_top = tools_top + (cell_size - glyph_height) / 2;
 constexpr int tool_label_top = tools_top + cell_size + 2;
 constexpr int player_inset = 6;   // the player sprite on the start cell, as the game run draws it waiting
 
-constexpr int buttons_top = 92;
-constexpr int button_pitch_y = 26;
+// Two columns of buttons, seven rows; a place may hold two half buttons.
+constexpr int buttons_top = 86;
+constexpr int button_pitch_y = 22;
+constexpr int button_rows = 7;
 constexpr int button_column_left[2] = {panel_left + 8, panel_left + 8 + panel_button_width + 6};
 constexpr int button_label_top = (panel_button_height - glyph_height) / 2;
 
-constexpr int report_top = 204;
-constexpr int lower_buttons_top = 346;    // the fifth row of buttons, below the report
-constexpr int difficulty_top = 372;
-constexpr int message_top = 392;
-constexpr int message_lines = 3;          // with a prompt below them
-constexpr int message_lines_alone = 5;    // without one: a level link shows whole
-constexpr int prompt_top = 444;
+// Below the buttons: the report, then the difficulty, the messages and at the bottom a prompt.
+constexpr int report_top = buttons_top + button_rows * button_pitch_y + 2;
+constexpr int report_lines = 7;
+constexpr int difficulty_top = report_top + report_lines * line_pitch + 4;
+constexpr int prompt_lines = 2;
+constexpr int prompt_top = editor_height - prompt_lines * line_pitch - 2;
 
 // The pack view over the maze: three rows of three pictures, a maze cell a square of thumb_cell.
 constexpr int thumb_cell = 8;
@@ -95,6 +99,7 @@ struct Screen {
   long plays = 0;            // mazes played: an event that played one ends its frame's events
   std::string message;
   Ink message_ink = Ink::Plain;
+  int message_page = 0;      // the page of a message longer than its lines, from the first
   Prompt prompt = Prompt::None;
   std::string typed;
   bool pasted = false;       // Ctrl-V pasted: its V's release is no key typed
@@ -118,6 +123,7 @@ Screen state;
 void say(const std::string& text, Ink ink = Ink::Plain) {
   state.message = text;
   state.message_ink = ink;
+  state.message_page = 0;
 }
 
 std::string base_name(const std::string& path) {
@@ -284,8 +290,26 @@ bool set_editor_mode() {
   return true;
 }
 
-// Plays the mazes in the game run, one after the other, and comes back to the editor.
-void play_in_game(const std::vector<Maze>& mazes) {
+// How the run that just ended went, in the panel's words: for a maze of the pack, with the
+// pack's numbers (the run began at maze `first` + 1 of `pack_size`).
+void say_how_it_went(bool in_pack, int first, int pack_size) {
+  const int reached = first + run_outcome.goals + 1;   // the maze the run ended in
+  const std::string where = in_pack ? " in maze " + std::to_string(reached) + " of " + std::to_string(pack_size) : "";
+  switch (run_outcome.ending) {
+    case RunEnding::LastLevel:
+      if (!in_pack) say("Played: reached the goal", Ink::Good);
+      else if (first + 1 == pack_size) say("Played: reached the goal of maze " + std::to_string(pack_size) + ", the last", Ink::Good);
+      else say("Played: reached the goal of mazes " + std::to_string(first + 1) + " to " + std::to_string(pack_size), Ink::Good);
+      break;
+    case RunEnding::Escape: say("Played: left with Esc" + where, Ink::Plain); break;
+    case RunEnding::Crashes: say("Played: three crashes ended the run" + where, Ink::Bad); break;
+    case RunEnding::None: say("Played: back in the editor", Ink::Plain); break;
+  }
+}
+
+// Plays the mazes in the game run, one after the other, and comes back to the editor; a
+// pack's mazes from `first` on, of `pack_size`.
+void play_in_game(const std::vector<Maze>& mazes, bool in_pack, int first, int pack_size) {
   SDL_Surface* game_display = platform_set_display_mode(window_width, window_height, window_depth, false);
   if (game_display == nullptr) {
     if (!set_editor_mode()) end_process();
@@ -299,7 +323,7 @@ void play_in_game(const std::vector<Maze>& mazes) {
   if (!set_editor_mode()) end_process();   // without a display there is no editor left to come back to
   state.painting = false;
   state.pressed = -1;
-  if (played) say("Played: back in the editor", Ink::Plain);
+  if (played) say_how_it_went(in_pack, first, pack_size);
   else say("Cannot play: " + error, Ink::Bad);
 }
 
@@ -309,7 +333,7 @@ void play() {
     say(std::string("Cannot play: ") + verdict_words(state.check.verdict), Ink::Bad);
     return;
   }
-  play_in_game({state.editing.maze});
+  play_in_game({state.editing.maze}, false, 0, 1);
 }
 
 void share_link() {
@@ -327,6 +351,10 @@ void share_link() {
 void change_difficulty(int by) {
   state.difficulty = std::min(9, std::max(1, state.difficulty + by));
 }
+void easier() { change_difficulty(-1); }
+void harder() { change_difficulty(1); }
+
+void show_help() { state.help = true; }
 
 void ask_seed() {
   state.prompt = Prompt::Seed;
@@ -409,7 +437,8 @@ void pack_play() {
     say("The pack is empty", Ink::Dim);
     return;
   }
-  play_in_game(std::vector<Maze>(state.pack.mazes.begin() + state.pack.chosen, state.pack.mazes.end()));
+  play_in_game(std::vector<Maze>(state.pack.mazes.begin() + state.pack.chosen, state.pack.mazes.end()), true,
+               state.pack.chosen, static_cast<int>(state.pack.mazes.size()));
 }
 
 void pack_ask_folder() {
@@ -477,30 +506,47 @@ void pack_fill() {
 struct Button {
   const char* label;
   void (*action)();
+  int row, column;
+  int half;   // -1: the whole place; 0 or 1: its left or right half
 };
-// Two columns, row by row; each button's key follows its label. The tools are keys 1 to 4, the
-// difficulty of Generate + and -, a level link L.
-constexpr int button_count = 10;
-const Button buttons[button_count] = {
-    {"Undo  U", undo},       {"Redo  R", redo},         {"Open  O", open_file}, {"Save  S", save_file},
-    {"Save as  A", save_file_as}, {"New  N", new_file}, {"Play  P", play},       {"Generate  G", generate},
-    {"Link  L", share_link},  {"Pack  K", toggle_pack_view},
+// Row by row, two places a row; each button's key follows its label. The tools are keys 1 to
+// 4, the difficulty of Generate and Fill - and +.
+const Button buttons[] = {
+    {"Undo  U", undo, 0, 0, -1},           {"Redo  R", redo, 0, 1, -1},
+    {"Open  O", open_file, 1, 0, -1},      {"Save  S", save_file, 1, 1, -1},
+    {"Save as  A", save_file_as, 2, 0, -1}, {"New  N", new_file, 2, 1, -1},
+    {"Play  P", play, 3, 0, -1},           {"Link  L", share_link, 3, 1, -1},
+    {"Generate  G", generate, 4, 0, -1},   {"Seed  E", ask_seed, 4, 1, -1},
+    {"-", easier, 5, 0, 0},                {"+", harder, 5, 0, 1},
+    {"Pack  K", toggle_pack_view, 5, 1, -1},
+    {"Help  ?", show_help, 6, 0, -1},      {"Quit  Q", quit, 6, 1, -1},
 };
 // The pack view's: the pack's own actions, and back to the maze.
-const Button pack_buttons[button_count] = {
-    {"Add  A", pack_add_maze}, {"Remove  X", pack_remove_maze}, {"Earlier  [", pack_earlier}, {"Later  ]", pack_later},
-    {"Edit  E", pack_edit},    {"Play  P", pack_play},          {"Save  S", pack_ask_folder}, {"Link  L", pack_share},
-    {"Fill  F", pack_fill},    {"Back  K", toggle_pack_view},
+const Button pack_buttons[] = {
+    {"Add  A", pack_add_maze, 0, 0, -1},   {"Remove  X", pack_remove_maze, 0, 1, -1},
+    {"Earlier  [", pack_earlier, 1, 0, -1}, {"Later  ]", pack_later, 1, 1, -1},
+    {"Edit  E", pack_edit, 2, 0, -1},      {"Play  P", pack_play, 2, 1, -1},
+    {"Save  S", pack_ask_folder, 3, 0, -1}, {"Link  L", pack_share, 3, 1, -1},
+    {"Fill  F", pack_fill, 4, 0, -1},      {"Back  K", toggle_pack_view, 4, 1, -1},
+    {"-", easier, 5, 0, 0},                {"+", harder, 5, 0, 1},
+    {"Help  ?", show_help, 6, 0, -1},      {"Quit  Q", quit, 6, 1, -1},
 };
+constexpr int button_count = sizeof buttons / sizeof buttons[0];
+constexpr int pack_button_count = sizeof pack_buttons / sizeof pack_buttons[0];
 const Button* shown_buttons() { return state.pack_view ? pack_buttons : buttons; }
+int shown_button_count() { return state.pack_view ? pack_button_count : button_count; }
 constexpr const char* tool_labels[tool_count] = {"wall", "floor", "start", "goal"};
 
-int button_left(int i) { return button_column_left[i % 2]; }
-int button_top(int i) { return i < 8 ? buttons_top + (i / 2) * button_pitch_y : lower_buttons_top; }
+int button_left(const Button& b) {
+  return button_column_left[b.column] + (b.half == 1 ? half_button_width + half_button_gap : 0);
+}
+int button_top(const Button& b) { return buttons_top + b.row * button_pitch_y; }
+int button_width(const Button& b) { return b.half < 0 ? panel_button_width : half_button_width; }
 
 int button_at(int x, int y) {
-  for (int i = 0; i < button_count; ++i) {
-    if (inside_box(button_left(i), button_top(i), panel_button_width, panel_button_height, x, y)) return i;
+  for (int i = 0; i < shown_button_count(); ++i) {
+    const Button& b = shown_buttons()[i];
+    if (inside_box(button_left(b), button_top(b), button_width(b), panel_button_height, x, y)) return i;
   }
   return -1;
 }
@@ -523,6 +569,51 @@ int thumb_at(int x, int y) {
     if (inside_box(thumb_x(i), thumb_y(i), thumb_width, thumb_height, x, y)) return i;
   }
   return -1;
+}
+
+// ---- the lower panel: the difficulty, then the message, paged when it is longer than its lines ----
+
+std::string difficulty_words() {
+  return "Difficulty " + std::to_string(state.difficulty) +
+         (state.seeded ? ", seed " + std::to_string(state.last_seed) : " (- +)");
+}
+
+struct MessageArea {
+  int top;
+  int lines;                        // the lines it has room for
+  std::vector<std::string> text;    // the message, broken into the panel's lines
+  int per_page;                     // lines of the message a page shows: one fewer when there are pages
+  int pages;
+};
+
+MessageArea message_area() {
+  MessageArea area;
+  area.top = difficulty_top + static_cast<int>(wrap_text(difficulty_words(), text_columns).size()) * line_pitch + 2;
+  const int bottom = state.prompt == Prompt::None ? editor_height : prompt_top;
+  area.lines = std::max(2, (bottom - area.top) / line_pitch);
+  area.text = wrap_text(state.message, text_columns);
+  const int count = static_cast<int>(area.text.size());
+  area.per_page = count <= area.lines ? area.lines : area.lines - 1;
+  area.pages = count <= area.lines ? 1 : (count + area.per_page - 1) / area.per_page;
+  return area;
+}
+
+// The next or the previous page of a long message, round from the last to the first.
+void turn_message_page(int by) {
+  const int pages = message_area().pages;
+  state.message_page = ((state.message_page + by) % pages + pages) % pages;
+}
+
+bool in_message_area(int x, int y) {
+  return x >= panel_left && x < editor_width && y >= message_area().top &&
+         y < (state.prompt == Prompt::None ? editor_height : prompt_top);
+}
+
+// A name as long as `columns` at most: a longer one keeps its start and its end.
+std::string fitted_name(const std::string& name, std::size_t columns) {
+  if (name.size() <= columns) return name;
+  const std::size_t head = (columns - 3) / 2;
+  return name.substr(0, head) + "..." + name.substr(name.size() - (columns - 3 - head));
 }
 
 // ---- painting ----
@@ -703,6 +794,10 @@ void key(const SDL_keysym& key) {
     quit();
     return;
   }
+  if (key.sym == SDLK_PAGEDOWN || key.sym == SDLK_PAGEUP) {
+    turn_message_page(key.sym == SDLK_PAGEDOWN ? 1 : -1);
+    return;
+  }
   if (state.pack_view) {
     pack_key(key);
     return;
@@ -807,24 +902,19 @@ void draw_text(int x, int y, const std::string& text, Ink ink) {
   }
 }
 
-// Text broken into lines of the panel's width at the spaces, at most `lines` of them.
+// Text broken into lines of the panel's width, at most `lines` of them.
 void draw_wrapped(int y, const std::string& text, Ink ink, int lines) {
-  std::size_t at = 0;
-  for (int line = 0; line < lines && at < text.size(); ++line) {
-    std::size_t end = std::min(text.size(), at + static_cast<std::size_t>(text_columns));
-    if (end < text.size()) {
-      const std::size_t space = text.rfind(' ', end);
-      if (space != std::string::npos && space > at) end = space;
-    }
-    draw_text(text_left, y + line * line_pitch, text.substr(at, end - at), ink);
-    at = end;
-    while (at < text.size() && text[at] == ' ') ++at;
+  const std::vector<std::string> wrapped = wrap_text(text, text_columns);
+  for (int line = 0; line < lines && line < static_cast<int>(wrapped.size()); ++line) {
+    draw_text(text_left, y + line * line_pitch, wrapped[line], ink);
   }
 }
 
 const SDL_Rect& mark_frame(Mark mark) {
-  static const SDL_Rect frames[mark_count] = {
-      {0, 0, cell_size, cell_size}, {cell_size, 0, cell_size, cell_size}, {2 * cell_size, 0, cell_size, cell_size}};
+  static const SDL_Rect frames[mark_count] = {{0, 0, cell_size, cell_size},
+                                              {cell_size, 0, cell_size, cell_size},
+                                              {2 * cell_size, 0, cell_size, cell_size},
+                                              {3 * cell_size, 0, cell_size, cell_size}};
   return frames[static_cast<int>(mark)];
 }
 
@@ -878,13 +968,14 @@ void draw_help() {
       "Left button  paint with the tool",
       "Right button paint floor",
       "1 2 3 4      wall, floor, start, goal",
+      "PgDn PgUp    page a long message (or click it)",
       "U  R         undo, redo",
       "O            open a file or a link",
       "S  A         save, save as",
       "Ctrl-V       paste into a name or link",
       "N            a new maze",
       "G  E         generate, type a seed",
-      "+  -         the difficulty",
+      "-  +         the difficulty",
       "P            play the maze in the game",
       "L            copy the level link",
       "K            the pack: A add, X remove,",
@@ -894,7 +985,7 @@ void draw_help() {
       "Q            quit (asks if unsaved)",
       "F1  ?        this help",
   };
-  constexpr int left = 60, top = 40, pitch = 19;
+  constexpr int left = 60, top = 36, pitch = 19;
   fill(left - 20, top - 16, maze_width - 2 * (left - 20), editor_height - 2 * (top - 16), 0x0E0C1E);
   for (std::size_t i = 0; i < sizeof lines / sizeof lines[0]; ++i) {
     draw_text(left, top + static_cast<int>(i) * pitch, lines[i], i == 0 ? Ink::Good : Ink::Plain);
@@ -922,30 +1013,51 @@ void draw_edited_maze() {
       draw_image(cell % level_columns * cell_size, cell / level_columns * cell_size, marks, screen, &mark_frame(Mark::Way));
     }
   }
+  // Where the way is pinched to a corner: both cells ringed.
+  for (int cell : {state.check.level.pinch_inside, state.check.level.pinch_beyond}) {
+    if (cell >= 0) draw_image(cell % level_columns * cell_size, cell / level_columns * cell_size, marks, screen, &mark_frame(Mark::Pinch));
+  }
   if (in_maze(state.pointer_x, state.pointer_y)) {
     draw_image(state.pointer_x / cell_size * cell_size, state.pointer_y / cell_size * cell_size, marks, screen,
                &mark_frame(Mark::Chosen));
   }
 }
 
+void draw_message() {
+  const MessageArea area = message_area();
+  state.message_page = std::min(state.message_page, area.pages - 1);
+  const int first = state.message_page * area.per_page;
+  for (int i = 0; i < area.per_page && first + i < static_cast<int>(area.text.size()); ++i) {
+    draw_text(text_left, area.top + i * line_pitch, area.text[first + i], state.message_ink);
+  }
+  if (area.pages > 1) {
+    draw_text(text_left, area.top + area.per_page * line_pitch,
+              "PgDn or click: " + std::to_string(state.message_page + 1) + " of " + std::to_string(area.pages), Ink::Dim);
+  }
+}
+
 void draw_panel() {
   draw_image(panel_left, 0, panel, screen, nullptr);
-  draw_text(text_left, file_line_top, shown_name() + (state.editing.unsaved ? " *" : ""), Ink::Plain);
+  draw_text(text_left, file_line_top, fitted_name(shown_name(), text_columns - 2) + (state.editing.unsaved ? " *" : ""),
+            Ink::Plain);
   for (int i = 0; i < tool_count; ++i) {
     const int x = tool_left + i * tool_pitch;
     draw_cell(x, tools_top, tool_cell(static_cast<Tool>(i)));
     if (static_cast<int>(state.tool) == i) draw_image(x, tools_top, marks, screen, &mark_frame(Mark::Chosen));
     const std::string label = tool_labels[i];
-    draw_text(x + (cell_size - static_cast<int>(label.size()) * glyph_width) / 2, tool_label_top, label,
-              static_cast<int>(state.tool) == i ? Ink::Plain : Ink::Dim);
+    const Ink ink = static_cast<int>(state.tool) == i ? Ink::Plain : Ink::Dim;
+    draw_text(x + (cell_size - static_cast<int>(label.size()) * glyph_width) / 2, tool_label_top, label, ink);
+    draw_text(tool_key_left + i * tool_pitch, tool_key_top, std::to_string(i + 1), ink);   // the tool's key
   }
-  for (int i = 0; i < button_count; ++i) {
-    const SDL_Rect frame{0, static_cast<Sint16>(state.pressed == i ? panel_button_height : 0), panel_button_width,
-                         panel_button_height};
-    draw_image(button_left(i), button_top(i), panel_buttons, screen, &frame);
-    const std::string label = shown_buttons()[i].label;
-    draw_text(button_left(i) + (panel_button_width - static_cast<int>(label.size()) * glyph_width) / 2,
-              button_top(i) + button_label_top, label, Ink::Plain);
+  for (int i = 0; i < shown_button_count(); ++i) {
+    const Button& b = shown_buttons()[i];
+    const SDL_Rect frame{static_cast<Sint16>(b.half < 0 ? 0 : panel_button_width),
+                         static_cast<Sint16>(state.pressed == i ? panel_button_height : 0),
+                         static_cast<Uint16>(button_width(b)), panel_button_height};
+    draw_image(button_left(b), button_top(b), panel_buttons, screen, &frame);
+    const std::string label = b.label;
+    draw_text(button_left(b) + (button_width(b) - static_cast<int>(label.size()) * glyph_width) / 2,
+              button_top(b) + button_label_top, label, Ink::Plain);
   }
   std::vector<CheckLine> report = check_report(state.check);
   if (state.pack_view) {
@@ -958,26 +1070,25 @@ void draw_panel() {
               {"a folder", Ink::Dim},
               {"Fill: 1 to difficulty", Ink::Dim}};
   }
-  for (std::size_t i = 0; i < report.size(); ++i) {
+  for (std::size_t i = 0; i < report.size() && i < static_cast<std::size_t>(report_lines); ++i) {
     draw_text(text_left, report_top + static_cast<int>(i) * line_pitch, report[i].text, report[i].ink);
   }
-  draw_text(text_left, difficulty_top,
-            "Difficulty " + std::to_string(state.difficulty) +
-                (state.seeded ? ", seed " + std::to_string(state.last_seed) : " (+ -)"),
-            Ink::Dim);
-  draw_wrapped(message_top, state.message, state.message_ink,
-               state.prompt == Prompt::None ? message_lines_alone : message_lines);
+  draw_wrapped(difficulty_top, difficulty_words(), Ink::Dim, 2);
+  draw_message();
+  const std::size_t name_columns = text_columns - 12;   // room for the question round the name
   if (state.prompt == Prompt::Replace) {
-    draw_wrapped(prompt_top, "Replace " + base_name(state.replacing) + "? (Y/N)", Ink::Plain, 2);
+    draw_wrapped(prompt_top, "Replace " + fitted_name(base_name(state.replacing), name_columns) + "? (Y/N)", Ink::Plain,
+                 prompt_lines);
   } else if (state.prompt == Prompt::ReplacePack) {
-    draw_wrapped(prompt_top, "Write into " + base_name(state.pack_target) + "? (Y/N)", Ink::Plain, 2);
+    draw_wrapped(prompt_top, "Write into " + fitted_name(base_name(state.pack_target), name_columns) + "? (Y/N)",
+                 Ink::Plain, prompt_lines);
   } else if (state.prompt == Prompt::Quit) {
-    draw_wrapped(prompt_top, "Quit with unsaved changes? (Y/N)", Ink::Plain, 2);
+    draw_wrapped(prompt_top, "Quit with unsaved changes? (Y/N)", Ink::Plain, prompt_lines);
   } else if (state.prompt != Prompt::None) {
     const char* asked = state.prompt == Prompt::Open         ? "Open (Enter; Esc: cancel):"
                         : state.prompt == Prompt::Seed       ? "Seed (Enter; Esc: cancel):"
                         : state.prompt == Prompt::PackFolder ? "Pack folder (Enter, Esc):"
-                                                             : "Save as (Enter; Esc: cancel):";
+                                                             : "Save as (Enter, Esc):";
     draw_text(text_left, prompt_top, asked, Ink::Dim);
     const std::string shown = state.typed + "_";
     const std::size_t from = shown.size() > static_cast<std::size_t>(text_columns) ? shown.size() - text_columns : 0;
@@ -1016,6 +1127,9 @@ void handle_event() {
         paint_at(x, y);
       } else if (tool_at(x, y) >= 0) {
         state.tool = static_cast<Tool>(tool_at(x, y));
+      } else if (in_message_area(x, y)) {
+        // A click turns a long message's page, the wheel scrolls it either way.
+        turn_message_page(event.button.button == SDL_BUTTON_WHEELUP ? -1 : 1);
       } else {
         state.pressed = button_at(x, y);
       }

@@ -6,10 +6,10 @@
 
 namespace {
 
-// The panel's report: as wide as the panel's text, at most as many lines as fit above the
-// difficulty line under the verdict's own.
-constexpr std::size_t report_columns = (panel_width - 2 * 10) / glyph_width;
-constexpr std::size_t most_problem_lines = 7;
+// The panel's report: as wide as the panel's text, at most as many lines as fit between the
+// buttons and the difficulty line.
+constexpr std::size_t report_columns = panel_text_columns;
+constexpr std::size_t most_report_lines = 7;
 
 CheckVerdict verdict_of(LevelFault fault) {
   switch (fault) {
@@ -25,21 +25,17 @@ CheckVerdict verdict_of(LevelFault fault) {
   return CheckVerdict::malformed;
 }
 
-// Text broken at spaces into lines of at most report_columns characters.
-std::vector<std::string> wrapped(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t at = 0;
-  while (at < text.size() && lines.size() < most_problem_lines) {
-    std::size_t end = std::min(text.size(), at + report_columns);
-    if (end < text.size()) {
-      const std::size_t space = text.rfind(' ', end);
-      if (space != std::string::npos && space > at) end = space;
+// Adds the text broken into lines of the panel's width; a report longer than the panel holds
+// ends in "..." on its last line.
+void add_wrapped(std::vector<CheckLine>& lines, const std::string& text, Ink ink) {
+  for (const std::string& line : wrap_text(text, report_columns)) {
+    if (lines.size() == most_report_lines) {
+      std::string& last = lines.back().text;
+      last = last.substr(0, std::min(last.size(), report_columns - 3)) + "...";
+      return;
     }
-    lines.push_back(text.substr(at, end - at));
-    at = end;
-    while (at < text.size() && text[at] == ' ') ++at;
+    lines.push_back({line, ink});
   }
-  return lines;
 }
 
 std::string figure(const char* name, int value, const char* unit) {
@@ -70,7 +66,7 @@ const char* verdict_words(CheckVerdict verdict) {
     case CheckVerdict::no_goal: return "No goal";
     case CheckVerdict::malformed: return "Not a level";
     case CheckVerdict::walled_in: return "Walled in";
-    case CheckVerdict::too_narrow: return "Room too narrow";
+    case CheckVerdict::too_narrow: return "Too narrow";
   }
   return "";
 }
@@ -79,39 +75,54 @@ std::vector<CheckLine> check_report(const LiveCheck& check) {
   const MazeAnalysis& a = check.analysis;
   std::vector<CheckLine> lines;
   const bool solved = check.verdict == CheckVerdict::solvable;
-  lines.push_back({std::string(verdict_words(check.verdict)) + (solved ? ": a goal is reached" : ": no way through"),
-                   solved ? Ink::Good : Ink::Bad});
+  add_wrapped(lines, std::string(verdict_words(check.verdict)) + (solved ? ": a goal is reached" : ": no way through"),
+              solved ? Ink::Good : Ink::Bad);
   switch (check.verdict) {
     case CheckVerdict::solvable: {
-      lines.push_back({figure("Way", a.way_px, " px (dots)"), Ink::Plain});
-      lines.push_back({figure("Room", a.clearance_px, " px"), Ink::Plain});
-      lines.push_back({figure("Turns", a.turns, ""), Ink::Plain});
-      lines.push_back({figure("Junctions", a.junctions, ""), Ink::Plain});
-      lines.push_back({figure("Dead ends", a.dead_ends, ""), Ink::Plain});
+      add_wrapped(lines, figure("Way", a.way_px, " px (dots)"), Ink::Plain);
+      add_wrapped(lines, figure("Room", a.clearance_px, " px"), Ink::Plain);
+      add_wrapped(lines, figure("Turns", a.turns, ""), Ink::Plain);
+      add_wrapped(lines, figure("Junctions", a.junctions, ""), Ink::Plain);
+      add_wrapped(lines, figure("Dead ends", a.dead_ends, ""), Ink::Plain);
       char text[64];
-      std::snprintf(text, sizeof text, "Difficulty %d.%d of levels 1-9", a.difficulty_tenths / 10, a.difficulty_tenths % 10);
-      lines.push_back({text, Ink::Plain});
+      std::snprintf(text, sizeof text, "Difficulty %d.%d (levels 1-9)", a.difficulty_tenths / 10, a.difficulty_tenths % 10);
+      add_wrapped(lines, text, Ink::Plain);
       break;
     }
     case CheckVerdict::no_start:
-      lines.push_back({"Place a start (tool 3).", Ink::Dim});
+      add_wrapped(lines, "Place a start (tool 3).", Ink::Dim);
       break;
     case CheckVerdict::no_goal:
-      lines.push_back({"Place a goal (tool 4).", Ink::Dim});
+      add_wrapped(lines, "Place a goal (tool 4).", Ink::Dim);
       break;
     case CheckVerdict::malformed:
-      for (const std::string& line : wrapped("It " + check.level.problems.front() + ".")) lines.push_back({line, Ink::Dim});
+      add_wrapped(lines, "It " + check.level.problems.front() + ".", Ink::Dim);
       break;
     case CheckVerdict::walled_in:
-      lines.push_back({"Walls keep every goal out", Ink::Dim});
-      lines.push_back({"of reach: the dimmed cells", Ink::Dim});
-      lines.push_back({"lie beyond the start's area.", Ink::Dim});
+      add_wrapped(lines, "Walls keep every goal out of reach: the dimmed cells lie beyond the start's area.", Ink::Dim);
       break;
     case CheckVerdict::too_narrow:
-      lines.push_back({"The way is closed where two", Ink::Dim});
-      lines.push_back({"cells touch only at a corner:", Ink::Dim});
-      lines.push_back({"open a side cell beside it.", Ink::Dim});
+      add_wrapped(lines, "The way closes where the two cells ringed in red touch only at a corner: open a cell beside them.",
+                  Ink::Dim);
       break;
+  }
+  return lines;
+}
+
+std::vector<std::string> wrap_text(const std::string& text, std::size_t columns) {
+  std::vector<std::string> lines;
+  if (columns == 0) return lines;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = std::min(text.size(), at + columns);
+    if (end < text.size()) {
+      // At the last space that fits (a space just past the line's end fits too: it is dropped).
+      const std::size_t space = text.rfind(' ', end);
+      if (space != std::string::npos && space > at) end = space;
+    }
+    lines.push_back(text.substr(at, end - at));
+    at = end;
+    while (at < text.size() && text[at] == ' ') ++at;
   }
   return lines;
 }

@@ -34,8 +34,12 @@ struct CheckLine {
 };
 // The verdict, then the figures of a solvable maze (way, room, turns, junctions, dead ends,
 // difficulty among the shipped levels) or what keeps it from being one (for a malformed maze
-// the verdict's first problem, broken into lines of the panel's width).
+// the verdict's first problem). Every line fits the panel's width (panel_text_columns).
 std::vector<CheckLine> check_report(const LiveCheck& check);
+
+// Text broken into lines of at most `columns` characters: at the spaces, which go, and within a
+// word only when it is longer than a line. Every other character is on one of the lines.
+std::vector<std::string> wrap_text(const std::string& text, std::size_t columns);
 
 // The verdict in one word or two, as the report's first line says it.
 const char* verdict_words(CheckVerdict verdict);

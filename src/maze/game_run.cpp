@@ -24,7 +24,7 @@ constexpr char level_suffix[] = ".txt";
 constexpr std::size_t level_name_size = sizeof level_prefix + level_digits + sizeof level_suffix - 1;
 
 // How a level ended.
-enum class LevelEnd { Goal, Leave };
+enum class LevelEnd { Goal, Escape, Crashes };
 
 // The state of one game run; the grid and the start cell live in maze/level.
 struct Run {
@@ -89,7 +89,7 @@ LevelEnd play_level(Run& run) {
         case SDL_KEYUP:
           if (event.key.keysym.sym == SDLK_ESCAPE) {
             leave_level();
-            return LevelEnd::Leave;
+            return LevelEnd::Escape;
           }
           break;
         case SDL_MOUSEMOTION:
@@ -116,7 +116,7 @@ LevelEnd play_level(Run& run) {
         pointer_to_start();
         if (run.crash_count == last_life) {
           leave_level();
-          return LevelEnd::Leave;
+          return LevelEnd::Crashes;
         }
         ++run.crash_count;
         run.moving = false;
@@ -146,18 +146,25 @@ LevelEnd play_level(Run& run) {
 
 }  // namespace
 
+RunOutcome run_outcome;
+
 bool run_game(NextScreen after_last_level) {
   Run run{0, false, 0, 0, 0, 0};
+  int goals = 0;
   for (int level = first_level; level <= last_level; ++level) {
     char name[level_name_size];
     numbered_file_name(name, sizeof name, level_prefix, level, level_digits, level_suffix);   // always fits
     if (!load_level(name)) {
       break;   // a missing level file ends the sequence: the ending follows
     }
-    if (play_level(run) == LevelEnd::Leave) {
+    const LevelEnd end = play_level(run);
+    if (end != LevelEnd::Goal) {
+      run_outcome = RunOutcome{end == LevelEnd::Escape ? RunEnding::Escape : RunEnding::Crashes, goals};
       return true;
     }
+    ++goals;
   }
+  run_outcome = RunOutcome{RunEnding::LastLevel, goals};
   after_last_level();
   return true;
 }

@@ -14,6 +14,17 @@ constexpr int lives_top = 200;
 constexpr int ann_left = 100;
 constexpr int ann_top = 200;
 
+// How a game run ended, for a caller that tells the player (the editor's Play): after the last
+// level (its goal reached, or no further level file), by Esc, or by the third crash.
+enum class RunEnding { None, LastLevel, Escape, Crashes };
+struct RunOutcome {
+  RunEnding ending = RunEnding::None;
+  int goals = 0;   // the levels whose goal was reached
+};
+// The latest game run's ending: set by run_game as it returns (None until the first run ends;
+// a quit request ends the process first). Lives until the next run ends.
+extern RunOutcome run_outcome;
+
 // What follows the last level: a screen loop such as the ending show, true on every return.
 using NextScreen = bool (*)();
 

@@ -193,6 +193,8 @@ LevelVerdict judge_maze(const Maze& maze) {
   corner_pinch(verdict.maze, verdict.analysis, inside, beyond);
   if (inside >= 0) {
     verdict.fault = LevelFault::too_narrow;
+    verdict.pinch_inside = inside;
+    verdict.pinch_beyond = beyond;
     verdict.problems.push_back("too narrow: no goal can be reached " + from + "; the way closes where " +
                                at_cell(inside) + " and " + at_cell(beyond) + " touch only at a corner");
   } else {

@@ -59,6 +59,10 @@ struct LevelVerdict {
   // Of `maze` when it is well formed (an unsolvable maze's `reachable` shows where the
   // start's area ends); every figure 0 unless playable.
   MazeAnalysis analysis;
+  // When too narrow: the two open cells of the pinch the problem names, which touch only at a
+  // corner (the first in the start's area, the second beyond it); -1 for both otherwise.
+  int pinch_inside = -1;
+  int pinch_beyond = -1;
 };
 
 // The verdict on a maze value: exactly one Start cell, at least one goal, the border walled all

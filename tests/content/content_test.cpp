@@ -205,7 +205,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Expected{"sound.bmp", sound_icon_width, sound_icon_frame_count * sound_icon_height},
                       Expected{"editorLettering.bmp", glyph_count * glyph_width, ink_count * glyph_height},
                       Expected{"editorPanel.bmp", panel_width, panel_height},
-                      Expected{"editorButtons.bmp", panel_button_width, 2 * panel_button_height},
+                      Expected{"editorButtons.bmp", button_sheet_width, 2 * panel_button_height},
                       Expected{"editorMarks.bmp", mark_count * cell_size, cell_size}),
     [](const ::testing::TestParamInfo<Expected>& info) {
       std::string n = info.param.name;

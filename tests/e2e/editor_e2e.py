@@ -27,7 +27,7 @@ GOOD = (96, 232, 204)      # the lettering's ink of a solvable verdict
 BAD = (236, 96, 64)        # ... of every other verdict
 WAY = (255, 176, 58)       # the dot of the shortest way
 UNREACHED = (6, 5, 16)     # every other pixel of a cell out of the start's reach
-VERDICT_LINE = (650, 204, 220, 16)   # x, y, width, height of the report's first line
+VERDICT_LINE = (650, 242, 220, 16)   # x, y, width, height of the report's first line
 LIVES = (10, 200, 100, 30)           # the game run's lives strip: frame 0 shows three lives
 
 

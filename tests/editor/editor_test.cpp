@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <dirent.h>
 #include <fstream>
@@ -20,6 +21,8 @@
 #include "maze/maze_generator.h"
 #include "maze/level_link.h"
 #include "maze/level_verdict.h"
+#include "shell/assets.h"
+#include "shell/platform.h"
 #include "shell/startup.h"
 
 namespace {
@@ -29,6 +32,17 @@ constexpr std::uint32_t unreached_rgb = 0x060510;  // every other pixel of a cel
 
 // The centre of a cell, in display pixels.
 int centre(int index) { return index * cell_size + cell_size / 2; }
+
+// The centre of the panel's button in a row (0 to 6) and column (0, 1) of places; a half
+// button is the left (0) or right (1) half of its place.
+struct Place {
+  int x, y;
+};
+Place button(int row, int column, int half = -1) {
+  const int left = 648 + column * 116, top = 86 + row * 22;
+  return half < 0 ? Place{left + 55, top + 10} : Place{left + half * 58 + 26, top + 10};
+}
+void click(Place place) { harness::click(place.x, place.y); }
 
 std::string rows_text(const std::vector<std::string>& rows) {
   std::string text;
@@ -270,7 +284,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {"xxxxxxxxxxxxxxxx", "xooooooxxxxxxxxx", "xooooooxxxxxxxxx", "xooooooxxxxxxxxx",
                      "xooooooxxxxxxxxx", "xsoooooxxxxxxxxx", "xooooooxxxxxxxxx", "xxxxxxxoooooooox",
                      "xxxxxxxooooooobx", "xxxxxxxoooooooox", "xxxxxxxoooooooox", "xxxxxxxxxxxxxxxx"},
-                    CheckVerdict::too_narrow, "Room too narrow: no way through", maze_cell(10, 8)},
+                    CheckVerdict::too_narrow, "Too narrow: no way through", maze_cell(10, 8)},
         // A floor cell in the border: the light would leave the window, and the checker refuses it.
         VerdictCase{"open_border",
                     {"xxxxxxxxxxxxxxxx", "xoooooooooooooox", "xoooooooooooooox", "xoooooooooooooox",
@@ -397,6 +411,29 @@ TEST_F(EditorTest, AFailedSaveSaysSoAndKeepsTheMaze) {
 
 // The Play button runs the game run on the maze as level 1 and comes back after the goal; Esc
 // comes back too. The game's display is 640 × 480, the editor's is back afterwards.
+// Three attempts, each steered from the start straight into the border's top left corner.
+void push_three_crashes(const Maze& maze) {
+  for (int i = 0; i < 3; ++i) {
+    harness::gap();
+    harness::push(harness::mouse_up(centre(maze.start_column), centre(maze.start_row)));   // starts the attempt
+    harness::gap();
+    harness::push(harness::motion(5, 5));
+  }
+}
+
+// Steers from the start to the goal along the maze model's way, a motion a frame.
+void push_way_to_goal(const Maze& maze) {
+  const std::vector<PointerPosition> way = pointer_way(maze, judge_maze(maze).analysis.clearance_px);
+  ASSERT_FALSE(way.empty());
+  harness::push(harness::mouse_up(centre(maze.start_column), centre(maze.start_row)));
+  for (std::size_t i = 0; i < way.size(); i += 4) {
+    harness::gap();
+    harness::push(harness::motion(way[i].x, way[i].y));
+  }
+  harness::gap();
+  harness::push(harness::motion(way.back().x, way.back().y));
+}
+
 TEST_F(EditorTest, PlaysTheMazeInTheGameAndComesBackAfterTheGoalOrEsc) {
   write("level1.txt", rows_text(hall));
   edit("level1.txt");
@@ -405,7 +442,7 @@ TEST_F(EditorTest, PlaysTheMazeInTheGameAndComesBackAfterTheGoalOrEsc) {
   const std::vector<PointerPosition> way = pointer_way(maze, editor_check().analysis.clearance_px);
   ASSERT_FALSE(way.empty());
   harness::reset();
-  harness::click(690, 180);   // Play
+  click(button(3, 0));   // Play
   harness::push(harness::mouse_up(centre(1), centre(1)));   // starts the attempt
   for (std::size_t i = 0; i < way.size(); i += 4) {
     harness::gap();
@@ -415,7 +452,7 @@ TEST_F(EditorTest, PlaysTheMazeInTheGameAndComesBackAfterTheGoalOrEsc) {
   harness::push(harness::motion(way.back().x, way.back().y));
   run();
   EXPECT_EQ(harness::sounds_played(), "win");
-  EXPECT_EQ(editor_message(), "Played: back in the editor");
+  EXPECT_EQ(editor_message(), "Played: reached the goal");
   EXPECT_EQ(screen->w, editor_width);
   EXPECT_TRUE(harness::cursor_visible);
   EXPECT_EQ(level_grid[maze_cell(14, 10)], Goal) << "the game read the edited maze";
@@ -424,8 +461,16 @@ TEST_F(EditorTest, PlaysTheMazeInTheGameAndComesBackAfterTheGoalOrEsc) {
   harness::push(harness::key_up(SDLK_p));
   harness::push(harness::key_up(SDLK_ESCAPE));
   run();
-  EXPECT_EQ(editor_message(), "Played: back in the editor");
+  EXPECT_EQ(editor_message(), "Played: left with Esc");
   EXPECT_EQ(harness::sounds_played(), "");
+  EXPECT_EQ(screen->w, editor_width);
+
+  harness::reset();
+  harness::push(harness::key_up(SDLK_p));
+  push_three_crashes(maze);
+  run();
+  EXPECT_EQ(harness::sounds_played(), "crash crash crash");
+  EXPECT_EQ(editor_message(), "Played: three crashes ended the run");
   EXPECT_EQ(screen->w, editor_width);
 
   // An unsolvable maze is not played.
@@ -455,7 +500,7 @@ TEST_F(EditorTest, GeneratesAProvenMazeOfTheChosenDifficulty) {
   EXPECT_EQ(maze_text(editor_editing().maze), maze_text(generate_maze(4, seed).maze));
   EXPECT_EQ(editor_check().verdict, CheckVerdict::solvable);
   EXPECT_TRUE(editor_editing().unsaved);
-  harness::click(810, 180);   // the Generate button: the next seed
+  click(button(4, 0));   // the Generate button: the next seed
   run();
   EXPECT_EQ(editor_message(), said + std::to_string(seed + 1));
   EXPECT_EQ(maze_text(editor_editing().maze), maze_text(generate_maze(4, seed + 1).maze));
@@ -1086,7 +1131,7 @@ TEST_F(EditorTest, APackTakesMazesInTheOrderGiven) {
   harness::push(harness::key_up(SDLK_e));
   type("5");
   harness::push(harness::key_up(SDLK_RETURN));   // difficulty 3, seed 5
-  harness::click(870, 357);   // the Pack button
+  click(button(5, 1));   // the Pack button
   harness::push(harness::key_up(SDLK_a));
   harness::push(harness::key_up(SDLK_1));
   harness::push(harness::key_up(SDLK_k));
@@ -1163,8 +1208,41 @@ TEST_F(EditorTest, APackPlaysFromAnyMazeAndTravelsAsOneLink) {
   harness::push(harness::key_up(SDLK_p));
   harness::push(harness::key_up(SDLK_ESCAPE));
   run();
-  EXPECT_EQ(editor_message(), "Played: back in the editor");
+  EXPECT_EQ(editor_message(), "Played: left with Esc in maze 2 of 3");
   EXPECT_EQ(maze_text(maze_from_level_grid()), maze_text(second)) << "the game played the chosen maze first";
+  EXPECT_EQ(screen->w, editor_width);
+
+  // The run's ending in the pack's numbers: maze 2's goal, then Esc in maze 3; three crashes
+  // in maze 3; from maze 3, the last goal.
+  harness::reset();
+  harness::push(harness::key_up(SDLK_p));
+  push_way_to_goal(second);
+  harness::gap();
+  harness::push(harness::key_up(SDLK_ESCAPE));
+  run();
+  EXPECT_EQ(harness::sounds_played(), "win");
+  EXPECT_EQ(editor_message(), "Played: left with Esc in maze 3 of 3");
+  harness::reset();
+  harness::push(harness::key_up(SDLK_3));
+  harness::push(harness::key_up(SDLK_p));
+  push_three_crashes(third);
+  run();
+  EXPECT_EQ(editor_message(), "Played: three crashes ended the run in maze 3 of 3");
+  harness::reset();
+  harness::push(harness::key_up(SDLK_p));
+  push_way_to_goal(third);
+  run();
+  EXPECT_EQ(harness::sounds_played(), "win");
+  EXPECT_EQ(editor_message(), "Played: reached the goal of maze 3, the last");
+  harness::reset();
+  harness::push(harness::key_up(SDLK_1));
+  harness::push(harness::key_up(SDLK_p));
+  push_way_to_goal(first);
+  push_way_to_goal(second);
+  push_way_to_goal(third);
+  run();
+  EXPECT_EQ(harness::sounds_played(), "win win win");
+  EXPECT_EQ(editor_message(), "Played: reached the goal of mazes 1 to 3");
   EXPECT_EQ(screen->w, editor_width);
 
   harness::push(harness::key_up(SDLK_l));
@@ -1298,6 +1376,302 @@ TEST_F(EditorTest, HelpListsTheKeysUntilTheNextKeyOrClick) {
   run();
   EXPECT_EQ(maze_text(editor_editing().maze), rows_text(hall));
   EXPECT_NE(harness::frames.back().at(centre(14), centre(7)), help_rgb);
+}
+
+}  // namespace
+
+namespace {
+
+constexpr std::uint32_t panel_rgb = 0x0E0C26;     // the panel's own colour, under its lettering
+constexpr std::uint32_t pinch_rgb = 0xEC6040;     // the ring round a pinched cell
+constexpr std::uint32_t key_rgb = 0xFF00FF;       // the lettering's transparent pixels
+constexpr int text_left = 650;                    // where the panel's lines begin
+constexpr int text_right = text_left + panel_text_columns * glyph_width;
+
+// The panel's lettering read back from a frame by its glyphs, pixel for pixel.
+class PanelReader {
+ public:
+  PanelReader() {
+    SDL_Surface* sheet = load_image(lettering_file);
+    if (sheet != nullptr) {
+      sheet_ = harness::snapshot(sheet);
+      platform_free_picture(sheet);
+    }
+  }
+  // The glyph drawn with its top left corner at (x, y) in any ink, 0 when none is.
+  char glyph_at(const harness::Frame& frame, int x, int y) const {
+    if (sheet_.width == 0 || x < 0 || y < 0 || x + glyph_width > frame.width || y + glyph_height > frame.height) return 0;
+    for (int ink = 0; ink < ink_count; ++ink) {
+      for (int g = 0; g < glyph_count; ++g) {
+        if (matches(frame, x, y, g, ink)) return static_cast<char>(first_glyph + g);
+      }
+    }
+    return 0;
+  }
+  // Whether `text` is drawn anywhere in the panel with its top at y.
+  bool shows(const harness::Frame& frame, int y, const std::string& text) const {
+    for (int x = 640; x + static_cast<int>(text.size()) * glyph_width <= frame.width; ++x) {
+      std::size_t i = 0;
+      while (i < text.size() && glyph_at(frame, x + static_cast<int>(i) * glyph_width, y) == text[i]) ++i;
+      if (i == text.size()) return true;
+    }
+    return false;
+  }
+  // The lines that begin at the panel's text margin between top and bottom, top to bottom,
+  // read to the panel's right edge, the spaces at their end left out.
+  std::vector<std::string> lines(const harness::Frame& frame, int top, int bottom) const {
+    std::vector<std::string> read;
+    for (int y = top; y + glyph_height <= bottom; ++y) {
+      const char first = glyph_at(frame, text_left, y);
+      if (first == 0 || first == ' ') continue;
+      std::string line;
+      for (int x = text_left; x + glyph_width <= frame.width; x += glyph_width) {
+        const char c = glyph_at(frame, x, y);
+        line += c == 0 ? '\x7f' : c;
+      }
+      read.push_back(line.substr(0, line.find_last_not_of(' ') + 1));
+      y += glyph_height - 1;
+    }
+    return read;
+  }
+
+ private:
+  bool matches(const harness::Frame& frame, int x, int y, int g, int ink) const {
+    for (int dy = 0; dy < glyph_height; ++dy) {
+      for (int dx = 0; dx < glyph_width; ++dx) {
+        std::uint32_t want = sheet_.at(g * glyph_width + dx, ink * glyph_height + dy);
+        if (want == key_rgb) want = panel_rgb;
+        if (frame.at(x + dx, y + dy) != want) return false;
+      }
+    }
+    return true;
+  }
+  harness::Frame sheet_;
+};
+
+// Nothing of the panel's lettering reaches past its text's width below the buttons: no line is cut.
+void expect_nothing_past_the_text(const harness::Frame& frame) {
+  for (int y = 242; y < frame.height; ++y) {
+    for (int x = text_right; x < frame.width; ++x) {
+      ASSERT_EQ(frame.at(x, y), panel_rgb) << "at (" << x << ", " << y << ")";
+    }
+  }
+}
+
+struct FaultCase {
+  const char* name;
+  std::vector<std::string> rows;   // empty: a file that is no grid
+  LevelFault fault;
+};
+
+class PanelFitTest : public EditorTest, public ::testing::WithParamInterface<FaultCase> {};
+
+// Every verdict's report, and what the panel says of a file that is no level, shows whole
+// within the panel's width, and reads back from the frame as the report says it.
+TEST_P(PanelFitTest, EveryLineOfTheVerdictFitsThePanel) {
+  const FaultCase& c = GetParam();
+  write("level1.txt", c.rows.empty() ? std::string("xxxx\nnot a level at all, and a line far longer than the panel is wide\n")
+                                     : rows_text(c.rows));
+  edit("level1.txt");
+  run();
+  EXPECT_EQ(judge_level_file(path("level1.txt")).fault, c.fault);
+  const std::vector<CheckLine> report = check_report(editor_check());
+  ASSERT_FALSE(harness::frames.empty());
+  const harness::Frame& shown = harness::frames.back();
+  const PanelReader reader;
+  const std::vector<std::string> read = reader.lines(shown, 240, editor_height);
+  ASSERT_GE(read.size(), report.size());
+  for (std::size_t i = 0; i < report.size(); ++i) {
+    EXPECT_LE(report[i].text.size() * glyph_width, static_cast<std::size_t>(panel_width - 2 * panel_margin)) << report[i].text;
+    EXPECT_EQ(read[i], report[i].text);
+  }
+  // The message under the report, whole on the lines after the difficulty's.
+  std::string said;
+  for (std::size_t i = report.size() + 1; i < read.size(); ++i) said += read[i] + " ";
+  EXPECT_EQ(said, editor_message() + " ");
+  expect_nothing_past_the_text(shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, PanelFitTest,
+    ::testing::Values(
+        FaultCase{"none", hall, LevelFault::none},
+        FaultCase{"not_a_grid", {}, LevelFault::not_a_grid},
+        FaultCase{"no_start",
+                  {"xxxxxxxxxxxxxxxx", "xoooooooooooooox", "xoooooooooooooox", "xoooooooooooooox",
+                   "xoooooooooooooox", "xoooooooooooobox", "xoooooooooooooox", "xoooooooooooooox",
+                   "xoooooooooooooox", "xoooooooooooooox", "xoooooooooooooox", "xxxxxxxxxxxxxxxx"},
+                  LevelFault::no_start},
+        FaultCase{"several_starts",
+                  {"xxxxxxxxxxxxxxxx", "xsooooooooooooox", "xoooooooooooooox", "xoooooooooooooox",
+                   "xoooooooooooooox", "xoooooooooooobox", "xoooooooooooooox", "xoooooooooooooox",
+                   "xoooooooooooooox", "xoooooooooooooox", "xooooooooooooosx", "xxxxxxxxxxxxxxxx"},
+                  LevelFault::several_starts},
+        FaultCase{"no_goal",
+                  {"xxxxxxxxxxxxxxxx", "xsooooooooooooox", "xoooooooooooooox", "xoooooooooooooox",
+                   "xoooooooooooooox", "xoooooooooooooox", "xoooooooooooooox", "xoooooooooooooox",
+                   "xoooooooooooooox", "xoooooooooooooox", "xoooooooooooooox", "xxxxxxxxxxxxxxxx"},
+                  LevelFault::no_goal},
+        FaultCase{"open_border",
+                  {"xxxxxxxxxxxxxxxx", "xsooooooooooooox", "xoooooooooooooox", "xoooooooooooooox",
+                   "xoooooooooooooox", "xoooooooooooobox", "xoooooooooooooox", "xoooooooooooooox",
+                   "xoooooooooooooox", "xoooooooooooooox", "xoooooooooooooox", "xxxxxxxxxxxxxxox"},
+                  LevelFault::open_border},
+        FaultCase{"walled_in",
+                  {"xxxxxxxxxxxxxxxx", "xoooooxoooooooox", "xoooooxoooooooox", "xoooooxoooooooox",
+                   "xoooooxoooooooox", "xsooooxoooooobox", "xoooooxoooooooox", "xoooooxoooooooox",
+                   "xoooooxoooooooox", "xoooooxoooooooox", "xoooooxoooooooox", "xxxxxxxxxxxxxxxx"},
+                  LevelFault::walled_in},
+        FaultCase{"too_narrow",
+                  {"xxxxxxxxxxxxxxxx", "xooooooxxxxxxxxx", "xooooooxxxxxxxxx", "xooooooxxxxxxxxx",
+                   "xooooooxxxxxxxxx", "xsoooooxxxxxxxxx", "xooooooxxxxxxxxx", "xxxxxxxoooooooox",
+                   "xxxxxxxooooooobx", "xxxxxxxoooooooox", "xxxxxxxoooooooox", "xxxxxxxxxxxxxxxx"},
+                  LevelFault::too_narrow}),
+    [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
+
+// The two cells where the way is pinched to a corner are ringed in the maze, and only they.
+TEST_F(EditorTest, ThePinchOfATooNarrowWayIsMarked) {
+  write("level1.txt", rows_text({"xxxxxxxxxxxxxxxx", "xooooooxxxxxxxxx", "xooooooxxxxxxxxx", "xooooooxxxxxxxxx",
+                                 "xooooooxxxxxxxxx", "xsoooooxxxxxxxxx", "xooooooxxxxxxxxx", "xxxxxxxoooooooox",
+                                 "xxxxxxxooooooobx", "xxxxxxxoooooooox", "xxxxxxxoooooooox", "xxxxxxxxxxxxxxxx"}));
+  edit("level1.txt");
+  run();
+  EXPECT_EQ(editor_check().level.pinch_inside, maze_cell(6, 6));
+  EXPECT_EQ(editor_check().level.pinch_beyond, maze_cell(7, 7));
+  const harness::Frame& shown = harness::frames.back();
+  for (int cell = 0; cell < level_cell_count; ++cell) {
+    const int x = cell % level_columns * cell_size, y = cell / level_columns * cell_size;
+    const bool ringed = cell == maze_cell(6, 6) || cell == maze_cell(7, 7);
+    EXPECT_EQ(shown.at(x + 1, y + cell_size / 2) == pinch_rgb, ringed) << "cell " << cell % level_columns << ", " << cell / level_columns;
+    EXPECT_EQ(shown.at(x + cell_size / 2, y + cell_size - 2) == pinch_rgb, ringed);
+  }
+  // Opened beside the corner: no pinch, no ring.
+  harness::push(harness::key_up(SDLK_2));
+  harness::click(centre(7), centre(6));
+  run();
+  EXPECT_EQ(editor_check().verdict, CheckVerdict::solvable);
+  EXPECT_EQ(editor_check().level.pinch_inside, -1);
+  EXPECT_NE(harness::frames.back().at(6 * cell_size + 1, 6 * cell_size + cell_size / 2), pinch_rgb);
+}
+
+// A link of nine mazes, far longer than the message's lines, pages through them: every
+// character of it is shown, page after page, and the last page turns to the first.
+TEST_F(EditorTest, ALongLinkShowsWholeOverPages) {
+  std::vector<Maze> mazes;
+  for (int i = 0; i < 9; ++i) mazes.push_back(generate_maze(9, 100 + i).maze);
+  const std::string link = encode_level_link(mazes);
+  ASSERT_GT(link.size(), 500u);
+  edit("#" + link);
+  harness::push(harness::key_up(SDLK_k));
+  harness::push(harness::key_up(SDLK_l));
+  run();
+  const std::string said = "Pack link (9 mazes): #" + link;
+  ASSERT_EQ(editor_message(), said);
+  const PanelReader reader;
+  std::string shown_text;
+  std::vector<std::string> first_page;
+  int pages = 0;
+  for (int page = 1; page <= 20; ++page) {
+    const std::vector<std::string> read = reader.lines(harness::frames.back(), 370, editor_height);
+    ASSERT_GE(read.size(), 3u);
+    if (page == 1) first_page = read;
+    const std::string hint = read.back();
+    ASSERT_EQ(hint.rfind("PgDn or click: " + std::to_string(page) + " of ", 0), 0u) << hint;
+    pages = std::stoi(hint.substr(hint.rfind(' ') + 1));
+    for (std::size_t i = 0; i + 1 < read.size(); ++i) shown_text += read[i];
+    expect_nothing_past_the_text(harness::frames.back());
+    // PgDn on one page, a click on the message on the next.
+    if (page % 2 == 1) harness::push(harness::key_up(SDLK_PAGEDOWN));
+    else harness::click(700, 420);
+    run();
+    if (page == pages) break;
+  }
+  EXPECT_GE(pages, 4);
+  std::string unspaced = said;
+  unspaced.erase(std::remove(unspaced.begin(), unspaced.end(), ' '), unspaced.end());
+  shown_text.erase(std::remove(shown_text.begin(), shown_text.end(), ' '), shown_text.end());
+  EXPECT_EQ(shown_text, unspaced);
+  EXPECT_EQ(reader.lines(harness::frames.back(), 370, editor_height), first_page) << "round to the first page";
+  harness::push(harness::key_up(SDLK_PAGEUP));
+  run();
+  EXPECT_NE(reader.lines(harness::frames.back(), 370, editor_height), first_page) << "PgUp: back to the last";
+}
+
+// Each tool's box shows its key, and every key has a button: the key and a click on its
+// button leave the same frame, and a different one from the frame before.
+struct KeyButton {
+  const char* name;
+  bool pack_view;
+  std::vector<SDLKey> keys;   // the key, then what follows it (Esc out of the game run)
+  Place place;
+  std::vector<SDLKey> after;
+};
+
+TEST_F(EditorTest, EveryKeyHasAButtonAndEveryToolShowsItsKey) {
+  write("level1.txt", rows_text(hall));
+  edit("level1.txt");
+  run();
+  const PanelReader reader;
+  // Each key beside its box, the name below it.
+  for (const char* label : {"wall", "floor", "start", "goal"}) EXPECT_TRUE(reader.shows(harness::frames.back(), 66, label)) << label;
+  for (int key = 1; key <= 4; ++key) {
+    EXPECT_EQ(reader.glyph_at(harness::frames.back(), 648 + (key - 1) * 57, 36), '0' + key);
+  }
+  const std::vector<KeyButton> cases = {
+      {"undo", false, {SDLK_u}, button(0, 0), {}},          {"redo", false, {SDLK_u, SDLK_r}, button(0, 1), {}},
+      {"open", false, {SDLK_o}, button(1, 0), {}},          {"save", false, {SDLK_s}, button(1, 1), {}},
+      {"save as", false, {SDLK_a}, button(2, 0), {}},       {"new", false, {SDLK_n}, button(2, 1), {}},
+      {"play", false, {SDLK_p}, button(3, 0), {SDLK_ESCAPE}}, {"link", false, {SDLK_l}, button(3, 1), {}},
+      {"generate", false, {SDLK_g}, button(4, 0), {}},      {"seed", false, {SDLK_e}, button(4, 1), {}},
+      {"easier", false, {SDLK_MINUS}, button(5, 0, 0), {}}, {"harder", false, {SDLK_EQUALS}, button(5, 0, 1), {}},
+      {"pack", false, {SDLK_k}, button(5, 1), {}},          {"help", false, {SDLK_F1}, button(6, 0), {}},
+      {"quit", false, {SDLK_q}, button(6, 1), {}},
+      {"pack add", true, {SDLK_a}, button(0, 0), {}},       {"pack remove", true, {SDLK_a, SDLK_x}, button(0, 1), {}},
+      {"pack earlier", true, {SDLK_a, SDLK_a, SDLK_LEFTBRACKET}, button(1, 0), {}},
+      {"pack later", true, {SDLK_a, SDLK_a, SDLK_1, SDLK_RIGHTBRACKET}, button(1, 1), {}},
+      {"pack edit", true, {SDLK_a, SDLK_e}, button(2, 0), {}},
+      {"pack play", true, {SDLK_a, SDLK_p}, button(2, 1), {SDLK_ESCAPE}},
+      {"pack save", true, {SDLK_a, SDLK_s}, button(3, 0), {}}, {"pack link", true, {SDLK_a, SDLK_l}, button(3, 1), {}},
+      {"pack fill", true, {SDLK_f}, button(4, 0), {}},      {"pack back", true, {SDLK_k}, button(4, 1), {}},
+      {"pack easier", true, {SDLK_MINUS}, button(5, 0, 0), {}}, {"pack harder", true, {SDLK_EQUALS}, button(5, 0, 1), {}},
+      {"pack help", true, {SDLK_QUESTION}, button(6, 0), {}}, {"pack quit", true, {SDLK_q}, button(6, 1), {}},
+  };
+  int run_number = 0;
+  // The editor on a fresh folder, a wall painted (unsaved), seed 7 drawn and undone, the pack
+  // view open or not, the pointer on the button's place; then the keys, or all but the last
+  // and the button for the last. The frames before the button and after all.
+  auto frame_of = [&](const KeyButton& c, bool by_button) {
+    const std::string run_folder = folder + "/run" + std::to_string(++run_number);
+    mkdir(run_folder.c_str(), 0700);
+    setenv("XDG_STATE_HOME", (run_folder + "/state").c_str(), 1);
+    std::ofstream(run_folder + "/level1.txt", std::ios::binary) << rows_text(hall);
+    harness::reset();
+    start_editor(run_folder, "level1.txt");
+    harness::click(centre(5), centre(3));
+    harness::push(harness::key_up(SDLK_e));
+    type("7");
+    harness::push(harness::key_up(SDLK_RETURN));
+    harness::push(harness::key_up(SDLK_u));   // the generated maze undone: the hall with its wall
+    if (c.pack_view) harness::push(harness::key_up(SDLK_k));
+    harness::push(harness::motion(c.place.x, c.place.y));
+    const std::size_t by_key = by_button ? c.keys.size() - 1 : c.keys.size();
+    for (std::size_t i = 0; i < by_key; ++i) harness::push(harness::key_up(c.keys[i]));
+    harness::Frame before;
+    if (by_button) {
+      run();
+      before = harness::frames.back();
+      click(c.place);
+    }
+    for (SDLKey k : c.after) harness::push(harness::key_up(k));
+    run();
+    return std::make_pair(before, harness::frames.back());
+  };
+  for (const KeyButton& c : cases) {
+    const harness::Frame by_key = frame_of(c, false).second;
+    const auto [ready, by_button] = frame_of(c, true);
+    EXPECT_EQ(harness::frame_difference(by_button, by_key), "") << c.name;
+    EXPECT_NE(harness::frame_difference(ready, by_button), "") << c.name << ": the button did nothing";
+  }
 }
 
 }  // namespace

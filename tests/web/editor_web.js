@@ -18,7 +18,7 @@ const CELL = 40;
 const GOOD = [96, 232, 204];
 const BAD = [236, 96, 64];
 const WAY = [255, 176, 58];
-const VERDICT_LINE = [650, 204, 220, 16];
+const VERDICT_LINE = [650, 242, 220, 16];
 const LIVES = [10, 200, 100, 30];
 const STEP_PAUSE = 12;
 

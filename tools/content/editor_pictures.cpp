@@ -51,23 +51,28 @@ Canvas make_panel() {
   return c;
 }
 
-// The outline of a button over the panel colour; the pressed one is lit.
-void draw_button(Canvas& c, int top, Colour edge, float fill) {
-  const float w = panel_button_width, h = panel_button_height;
-  c.fill_sdf(0, top, panel_button_width - 1, top + panel_button_height - 1,
-             [=](float px, float py) { return sdf_round_rect(px, py - top, 0.5f, 0.5f, w - 1.0f, h - 1.0f, button_radius); },
-             palette::indigo, fill);
-  c.fill_sdf(0, top, panel_button_width - 1, top + panel_button_height - 1,
+// The outline of a button `width` wide at (left, top) over the panel colour; the pressed one is lit.
+void draw_button(Canvas& c, int left, int width, int top, Colour edge, float fill) {
+  const float w = static_cast<float>(width), h = panel_button_height;
+  c.fill_sdf(left, top, left + width - 1, top + panel_button_height - 1,
              [=](float px, float py) {
-               return std::abs(sdf_round_rect(px, py - top, 0.5f, 0.5f, w - 1.0f, h - 1.0f, button_radius)) - 0.7f;
+               return sdf_round_rect(px - left, py - top, 0.5f, 0.5f, w - 1.0f, h - 1.0f, button_radius);
+             },
+             palette::indigo, fill);
+  c.fill_sdf(left, top, left + width - 1, top + panel_button_height - 1,
+             [=](float px, float py) {
+               return std::abs(sdf_round_rect(px - left, py - top, 0.5f, 0.5f, w - 1.0f, h - 1.0f, button_radius)) - 0.7f;
              },
              edge);
 }
 
 Canvas make_buttons() {
-  Canvas c(panel_button_width, 2 * panel_button_height, panel_colour, false);
-  draw_button(c, 0, palette::amber_deep, 0.0f);
-  draw_button(c, panel_button_height, palette::amber_light, 0.0f);
+  Canvas c(button_sheet_width, 2 * panel_button_height, panel_colour, false);
+  for (const int width : {panel_button_width, half_button_width}) {
+    const int left = width == panel_button_width ? 0 : panel_button_width;
+    draw_button(c, left, width, 0, palette::amber_deep, 0.0f);
+    draw_button(c, left, width, panel_button_height, palette::amber_light, 0.0f);
+  }
   return c;
 }
 
@@ -90,6 +95,11 @@ Canvas make_marks() {
   c.fill_rect(chosen, cell_size - chosen_line, cell_size, chosen_line, palette::amber_light);
   c.fill_rect(chosen, 0, chosen_line, cell_size, palette::amber_light);
   c.fill_rect(chosen + cell_size - chosen_line, 0, chosen_line, cell_size, palette::amber_light);
+  const int pinch = static_cast<int>(Mark::Pinch) * cell_size;
+  c.fill_rect(pinch, 0, cell_size, pinch_line, palette::warning);
+  c.fill_rect(pinch, cell_size - pinch_line, cell_size, pinch_line, palette::warning);
+  c.fill_rect(pinch, 0, pinch_line, cell_size, palette::warning);
+  c.fill_rect(pinch + cell_size - pinch_line, 0, pinch_line, cell_size, palette::warning);
   return c;
 }
 
