@@ -59,19 +59,30 @@ self.addEventListener("fetch", function (event) {
   var url = new URL(request.url);
   if (request.method !== "GET" || url.origin !== self.location.origin) return;
   if (named.test(url.pathname)) {
-    event.respondWith(caches.match(request, { ignoreSearch: true }).then(function (kept) {
-      return kept || fetch(request).then(function (response) {
-        if (response.ok) {
-          var copy = response.clone();
-          caches.open(cacheName).then(function (cache) { return cache.put(request, copy); });
-        }
-        return response;
-      });
-    }));
+    // A cache that cannot be read just now (Firefox, while this worker's install fills it) is
+    // no answer: the network is asked, and asked once more when its first answer breaks off.
+    var fromNetwork = function () {
+      return fetch(request).catch(function () { return fetch(request.url, { credentials: "same-origin" }); });
+    };
+    event.respondWith(caches.match(request, { ignoreSearch: true }).catch(function () { return undefined; })
+      .then(function (kept) {
+        return kept || fromNetwork().then(function (response) {
+          if (response.ok) {
+            var copy = response.clone();
+            caches.open(cacheName).then(function (cache) { return cache.put(request, copy); });
+          }
+          return response;
+        });
+      }));
     return;
   }
-  var fresh = request.mode === "navigate" ? fetch(request.url, { cache: "no-cache", credentials: "same-origin" })
-                                          : fetch(new Request(request, { cache: "no-cache" }));
+  var revalidate = function () {
+    return request.mode === "navigate" ? fetch(request.url, { cache: "no-cache", credentials: "same-origin" })
+                                       : fetch(new Request(request, { cache: "no-cache" }));
+  };
+  // Asked twice before the kept copy is taken: a first fetch may break off while a reload
+  // supersedes the load that made it.
+  var fresh = revalidate().catch(revalidate);
   event.respondWith(fresh.catch(function () {
     return caches.open(cacheName).then(function (cache) {
       return cache.match(request.mode === "navigate" ? "index.html" : request, { ignoreSearch: true });
