@@ -25,6 +25,9 @@ import layout as L  # noqa: E402
 import levels  # noqa: E402
 from screens import Content  # noqa: E402
 
+# The buttons of the page's top right corner, shown in every menu.
+CORNER = ["day-button", "fullscreen-button"]
+
 # Centres of the boxes the player clicks, in canvas pixels.
 TITLE_PLAY = L.button_centre(L.play_button_left, L.play_button_top)
 TITLE_EXIT = L.button_centre(L.exit_button_left, L.exit_button_top)
@@ -37,6 +40,7 @@ NEXT_SLIDE = L.button_centre(L.next_button_left, L.next_button_top)
 # The mazes of the link cases: one generated maze, and the maze of the day as the page makes it.
 LINK_MAZE = (3, 7)        # difficulty, seed
 DAY_DIFFICULTY = 5
+PACK_MAZES = [(2, 21), (4, 22), (6, 23)]   # difficulty and seed of the pack of three
 
 
 def level_link(texts):
@@ -302,16 +306,22 @@ class Plan:
         self.case("the keyboard, names and the corner", needs=["mouse"], viewport=dict(width=1280, height=720))
         self.add(do="loaded", what="the page")
         self.add(do="names", title="Orvandel: a mouse maze", what="named canvas and buttons, the tab's own title")
-        self.add(do="corner-apart", what="1280x720: the corner's buttons beside the picture")
+        self.add(do="apart", buttons=CORNER, what="1280x720: the corner's buttons beside the picture")
         self.add(do="tab-enter")
         self.expect("title", c.title_menu(), "the title menu after Tab and Enter: nothing else happened")
         self.sound("theme", "the theme starts with the title menu", "Data/theme.mp3")
         self.add(do="files", files={"/Data/level1.txt": open(self.levels[0].path).read()},
                  what="the shipped level 1: Tab and Enter did not reach the maze of the day")
-        for width, height in ((1366, 768), (1920, 1080), (844, 390)):
+        sizes = ((1024, 768), (1280, 960), (1280, 720), (1366, 768), (1920, 1080), (844, 390), (800, 600))
+        for width, height in sizes:
             self.add(do="viewport", width=width, height=height)
-            self.add(do="corner-apart", what="%dx%d: the corner's buttons off the picture" % (width, height))
-        self.ok("Tab and Enter start the page; every control has a name; the corner keeps off the picture")
+            self.add(do="apart", buttons=CORNER, what="%dx%d: the corner's buttons off the picture" % (width, height))
+        self.add(do="apart", update=True, buttons=CORNER + ["update-button"], what="the notice of a new version shown")
+        for width, height in sizes:
+            self.add(do="viewport", width=width, height=height)
+            self.add(do="apart", buttons=CORNER + ["update-button"],
+                     what="%dx%d: the corner with the notice of a new version off the picture" % (width, height))
+        self.ok("Tab and Enter start the page; every control has a name; the corner keeps off the picture at every size")
 
     def page_case(self):
         c = self.content
@@ -385,13 +395,16 @@ class Plan:
 
     def scales_case(self):
         c = self.content
-        self.case("scales", viewport=dict(width=640, height=480))
-        self.add(do="loaded", what="the page at 640x480")
-        self.add(do="display", scale=1, what="640x480: the picture at 1x")
+        self.case("scales", viewport=dict(width=640, height=600))
+        self.add(do="loaded", what="the page at 640x600")
+        self.add(do="display", scale=1, band=False, what="640x600: the picture at 1x, the buttons above it")
         self.first_click()
-        for width, height, scale in ((640, 480, 1), (960, 720, 1.5), (1280, 960, 2)):
+        # a window of 4:3 leaves the buttons no band: the picture is fitted below one along the top
+        for width, height, scale, band in ((640, 600, 1, False), (960, 840, 1.5, False), (1280, 1080, 2, False),
+                                           (1280, 960, 1.9, True)):
             self.add(do="viewport", width=width, height=height)
-            self.add(do="display", scale=scale, what="%dx%d: the picture at %gx" % (width, height, scale))
+            self.add(do="display", scale=scale, band=band, what="%dx%d: the picture at %gx%s" %
+                     (width, height, scale, ", below the buttons' band" if band else ""))
             self.click(*TITLE_PLAY)
             self.expect("mode", c.mode_menu(), "mode menu after a click at %gx" % scale)
             self.add(do="press", x=MODE_START[0], y=MODE_START[1])
@@ -401,9 +414,10 @@ class Plan:
             self.add(do="key", key="Escape")
             self.expect("title", c.title_menu(), "title menu after Esc at %gx" % scale)
             self.ok("at %gx (%dx%d) clicks hit the buttons' boxes to the pixel" % (scale, width, height))
-        for width, height, scale in ((1920, 1080, 2), (1280, 720, 1.5), (1366, 768, 1.6)):
+        for width, height, scale, band in ((1920, 1080, 2, False), (640, 480, 0.9, True), (1024, 768, 1.5, True),
+                                           (1280, 720, 1.5, False), (1366, 768, 1.6, False)):
             self.add(do="viewport", width=width, height=height)
-            self.add(do="display", scale=scale, what="%dx%d: the picture at %gx" % (width, height, scale))
+            self.add(do="display", scale=scale, band=band, what="%dx%d: the picture at %gx" % (width, height, scale))
         self.add(do="shot", name="web-1366x768", page=True)
         self.click(*TITLE_PLAY)
         self.expect("mode", c.mode_menu(), "mode menu after a click at 1.6x")
@@ -419,6 +433,7 @@ class Plan:
         self.add(do="loaded", text="Tap to start", what="the page on a touch screen says Tap")
         self.add(do="display", scale=scale, hint=False, what="the phone sideways: the largest 4:3 box")
         self.first_click(text="Tap to start", tap=True, content=c)
+        self.add(do="apart", buttons=CORNER, what="the phone sideways: the corner's buttons beside the picture")
         self.add(do="audio", state="running", theme=True, chromium=True, what="the first tap let the page sound")
         self.add(do="tap", x=TITLE_PLAY[0], y=TITLE_PLAY[1])
         self.expect("mode", c.mode_menu(), "mode menu after a tap on Play")
@@ -430,7 +445,8 @@ class Plan:
         self.expect("tap-level1-waiting-0", c.waiting(level, 0), "level 1 waiting, its notice saying Tap")
         self.add(do="veil", text=None, what="level 1 opens under the game's prompt alone")
         self.add(do="lock-asked", count=0, what="a touch device is never asked for the pointer lock")
-        self.add(do="leave-place", where="beside", what="the way out beside the picture, in the band at its left")
+        self.add(do="leave-place", what="the way out beside the picture, in the band at its left")
+        self.add(do="apart", buttons=["leave-button"], what="the phone sideways: Leave off the picture")
         self.add(do="shot", name="web-phone-level-1", page=True)
         self.ok("taps work the menus and the slides; the waiting notice says Tap")
 
@@ -484,10 +500,10 @@ class Plan:
     def tablet_case(self):
         c = self.touch_content()
         first, second = self.levels[0], self.levels[1]
-        width, height = 1280, 960
-        self.case("touch, a 1280x960 tablet", needs=["touch"], viewport=dict(width=width, height=height, touch=True))
+        width, height = 1280, 1024
+        self.case("touch, a 1280x1024 tablet", needs=["touch"], viewport=dict(width=width, height=height, touch=True))
         self.add(do="loaded", text="Tap to start", what="the tablet")
-        self.add(do="display", scale=2, what="the tablet: the picture at 2x")
+        self.add(do="display", scale=2, band=True, what="the tablet: the picture at 2x, below the buttons' band")
         self.first_click(text="Tap to start", tap=True, content=c)
         self.add(do="tap", x=TITLE_PLAY[0], y=TITLE_PLAY[1])
         self.expect("mode", c.mode_menu(), "mode menu after a tap on Play")
@@ -507,10 +523,13 @@ class Plan:
         hx, hy = path[-1]
         self.expect("tap-level2-on", c.moving(second, 0, hx, hy), "level 2 steered on by the finger")
         self.ok("touch plays level 1 to its goal along the checker's path and steers level 2 on")
-        self.add(do="leave-place", where="top-row", what="no room beside the picture: the way out on its walled top row")
+        self.add(do="leave-place", what="the way out in the band above the picture")
         self.add(do="leave")
         self.expect("title-touch", c.title_menu(), "the title menu after the way out of level 2 in the middle of an attempt")
-        self.ok("on a screen the picture fills, Leave sits on the top row's middle and leaves the level")
+        self.ok("where the picture leaves little room, Leave sits in the band above it and leaves the level")
+        for width, height in ((1024, 768), (1280, 960)):
+            self.add(do="viewport", width=width, height=height, touch=True)
+            self.add(do="apart", buttons=CORNER, what="the tablet at %dx%d: the corner's buttons off the picture" % (width, height))
 
     def portrait_case(self):
         c = self.touch_content()
@@ -518,6 +537,7 @@ class Plan:
         self.case("touch, 390x844 phone upright", needs=["touch"], viewport=dict(width=width, height=height, touch=True))
         self.add(do="loaded", text="Tap to start", what="the upright phone")
         self.add(do="display", scale=width / 640.0, hint=True, what="upright: the largest 4:3 box and the hint to turn")
+        self.add(do="apart", buttons=CORNER, what="upright: the corner's buttons above the picture")
         self.add(do="shot", name="web-phone-portrait", page=True)
         self.first_click(text="Tap to start", tap=True, content=c)
         self.add(do="tap", x=TITLE_PLAY[0], y=TITLE_PLAY[1])
@@ -529,7 +549,7 @@ class Plan:
         first, second = self.levels[0], self.levels[1]
         self.case("a sandboxed frame without pointer lock", needs=["frame"], frame="allow-scripts allow-same-origin")
         self.add(do="loaded", what="the page in a sandboxed frame")
-        self.add(do="display", scale=1.5, what="the frame of 960x720: the picture at 1.5x")
+        self.add(do="display", scale=1.5, what="the frame of 960x780: the picture at 1.5x")
         self.first_click()
         self.add(do="key", key="F10")
         self.add(do="notice", pattern="Full screen is not allowed", what="F10 where full screen is not allowed says so")
@@ -652,8 +672,8 @@ class Plan:
         self.add(do="loaded", what="the page with a one-maze link")
         self.add(do="notice", pattern="Playing the maze of the link", what="the page says it plays the link")
         self.add(do="files", files=pack, what="the link's maze is level 1 and the only level")
-        self.to_level_one(self.as_level(text, "link-maze"), "link-level1-waiting", "level 1 is the link's maze")
-        self.ok("a link's maze is played as level 1, with no shipped level after it")
+        self.through_story(1, [self.as_level(text, "link-maze")], "link")
+        self.ok("a link's maze is played as level 1, with no shipped level after it, told as a pack of one")
 
         middle = len(link) // 2
         tampered = link[:middle] + ("A" if link[middle] != "A" else "B") + link[middle + 1:]
@@ -667,6 +687,8 @@ class Plan:
 
         self.link_table_case(shipped)
         self.unsolvable_link_case(shipped)
+        self.pack_case()
+        self.nine_case()
 
         today = int(datetime.datetime.now(datetime.timezone.utc).strftime("%Y%m%d"))
         day = self.generated(DAY_DIFFICULTY, today)
@@ -679,13 +701,103 @@ class Plan:
             today // 10000, today // 100 % 100, today % 100).isoformat(), what="the page says what it plays")
         self.add(do="files", files=files, what="level 1 is the generated maze of %d" % today)
         self.expect("title", self.content.title_menu(), "the title menu, with no second click")
+        told, slides = self.told(1)
         self.click(*TITLE_PLAY)
-        self.expect("mode", self.content.mode_menu(), "mode menu")
-        self.click(*MODE_START)
+        # the mode menu's picture was read as the game started, before the day was chosen
+        self.expect("mode", self.content.mode_menu(), "mode menu, its picture read at start")
+        self.click(*MODE_SHOW)
+        self.show_slides(slides, "pack1", "the day's opening show")
         self.expect("day-level1-waiting", self.content.waiting(self.as_level(day, "day-maze"), 0),
                     "level 1 is the day's maze")
-        self.ok("the maze of the day is the checker's maze of difficulty %d for %d, played without a reload"
-                % (DAY_DIFFICULTY, today))
+        self.ok("the maze of the day is the checker's maze of difficulty %d for %d, played without a reload, "
+                "its gate slide told for one maze" % (DAY_DIFFICULTY, today))
+
+    # -- a pack's own story ---------------------------------------------------------------------
+
+    def told(self, count):
+        """The content as a pack of `count` mazes shows it: every file of Data/packs/N/ in place of
+        the shipped one of its name (the mode menu's picture, the gate's slide). Returns the
+        content and the opening show's slides."""
+        folder = os.path.join(self.native, "Data", "packs", str(count))
+        names = sorted(os.listdir(folder)) if os.path.isdir(folder) else []
+        if "presentation.tga" not in names or "hardcore03.tga" not in names:
+            raise SystemExit("plan: %s lacks the story's pictures (%s)" % (folder, names))
+        for name in names:
+            with open(os.path.join(folder, name), "rb") as told, open(os.path.join(self.native, "Data", name), "rb") as shipped:
+                if told.read() == shipped.read():
+                    raise SystemExit("plan: packs/%d/%s is the shipped picture itself" % (count, name))
+        c = self.content.without()
+        c.images["presentation"] = images.Image.load(os.path.join(folder, "presentation.tga"))
+        slides = [os.path.join(folder, os.path.basename(p)) if os.path.basename(p) in names else p for p in self.intro]
+        return c, slides
+
+    def show_slides(self, slides, told, what):
+        """The opening show through its slides; a slide of a pack's own story is named after it."""
+        for n, slide in enumerate(slides, 1):
+            name = "intro%d" % n if slide == self.intro[n - 1] else "%s-intro%d" % (told, n)
+            self.expect(name, self.content.slide(slide), "%s, slide %d of %d (%s)"
+                        % (what, n, len(slides), os.path.relpath(slide, os.path.join(self.native, "Data"))))
+            self.click(*NEXT_SLIDE)
+            self.sound("effect", "the next button sounds", "Data/nextStage.wav")
+
+    def through_story(self, count, mazes, name):
+        """From the veil through the mode menu and the opening show as told for `count` mazes (the
+        shipped story where the content has none for the count) to the first maze waiting."""
+        c, slides = self.told(count) if count < 9 else (self.content, self.intro)
+        told = "pack%d" % count if count < 9 else "shipped"
+        self.first_click()
+        self.click(*TITLE_PLAY)
+        self.expect("mode" if count == 9 else told + "-mode", c.mode_menu(),
+                    "the mode menu as told for %d maze%s" % (count, "s" if count > 1 else ""))
+        self.click(*MODE_SHOW)
+        self.show_slides(slides, told, "the opening show for %d" % count)
+        self.expect("%s-level1-waiting" % name, self.content.waiting(mazes[0], 0), "level 1 is the link's first maze")
+
+    def as_levels(self, texts, name):
+        folder = os.path.join(self.out, name)
+        os.makedirs(folder, exist_ok=True)
+        for n, text in enumerate(texts, 1):
+            with open(os.path.join(folder, "level%d.txt" % n), "w") as fh:
+                fh.write(text)
+        return levels.read_levels(folder)
+
+    def pack_case(self):
+        """A pack of three: its mode menu and gate slide name three halls, its three mazes are
+        played to their goals, and the ending follows the third."""
+        texts = [self.generated(d, s) for d, s in PACK_MAZES]
+        mazes = self.as_levels(texts, "pack3")
+        files = {"/Data/level%d.txt" % n: texts[n - 1] if n <= 3 else None for n in range(1, 10)}
+        self.case("a pack of three mazes with its own story", needs=["mouse", "lock"], fragment=level_link(texts))
+        self.add(do="loaded", what="the page with a link of three mazes")
+        self.add(do="notice", text="Playing the 3 mazes of the link.", what="the page says it plays the pack")
+        self.add(do="files", files=files, what="the three mazes are the levels, nothing after them")
+        self.through_story(3, mazes, "pack3")
+        self.ok("a pack of three: the mode menu and the gate slide told for three (Data/packs/3/)")
+        for level in mazes:
+            sx, sy = level.start_centre()
+            if level.number > 1:
+                self.expect("pack3-level%d-waiting" % level.number, self.content.waiting(level, 0),
+                            "level %d is the pack's maze %d" % (level.number, level.number))
+            self.click(sx, sy)
+            self.expect("pack3-level%d-start" % level.number, self.content.moving(level, 0, sx, sy),
+                        "the pack's level %d: the attempt starts" % level.number)
+            self.glide(self.goal_positions(level))
+            self.sound("effect", "the goal sounds", "Data/win.wav")
+        ending = self.content.slides("end")
+        if not ending:
+            raise SystemExit("plan: Data has no ending show")
+        self.expect("end1", self.content.slide(ending[0]), "the ending show after the pack's third maze")
+        self.ok("the pack's three mazes played to their goals, then the ending")
+
+    def nine_case(self):
+        """A pack of nine is the shipped story's count: its pictures are the shipped ones."""
+        texts = [self.generated(d, 40 + d) for d in range(1, 10)]
+        mazes = self.as_levels(texts, "pack9")
+        self.case("a pack of nine mazes with the shipped story", needs=["mouse"], fragment=level_link(texts))
+        self.add(do="loaded", what="the page with a link of nine mazes")
+        self.add(do="notice", text="Playing the 9 mazes of the link.", what="the page says it plays the pack")
+        self.through_story(9, mazes, "pack9")
+        self.ok("a pack of nine tells the shipped story")
 
     # A maze well formed in every way but one: its start is walled into the top-left corner.
     WALLED_IN = ("xxxxxxxxxxxxxxxx\n" "xsxoooooooooooox\n" "xxxoooooooooooox\n" +

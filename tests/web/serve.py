@@ -23,7 +23,7 @@ import urllib.parse
 
 sent = {"bytes": 0, "files": 0, "paths": {}}   # "paths": bytes sent per path
 FRAME_PAGE = """<!doctype html><body style="margin:0;background:#222"><iframe id="game" sandbox="SANDBOX" allow="fullscreen 'none'"
-src="index.html" style="position:absolute;left:40px;top:30px;width:960px;height:720px;border:0"></iframe></body>"""
+src="index.html" style="position:absolute;left:40px;top:30px;width:960px;height:780px;border:0"></iframe></body>"""
 lock = threading.Lock()
 
 

@@ -21,7 +21,7 @@ const FRAME_TIMEOUT = 5000;
 const LOAD_TIMEOUT = 60000;
 const STEP_PAUSE = 12;   // ms between pointer steps: about one game frame each
 const TOUCH_PAUSE = 12;  // ms between finger moves: about one game frame each
-const WINDOW = { width: 1280, height: 960 };
+const WINDOW = { width: 1280, height: 1024 };   // 5:4: the picture at 2x under the buttons' band
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const firefox = process.env.ORVANDEL_BROWSER === "firefox";
@@ -314,18 +314,22 @@ class Run {
       const b = Module.canvas.getBoundingClientRect();
       const vw = document.documentElement.clientWidth;
       const vh = document.documentElement.clientHeight;
-      const full = document.fullscreenElement === document.getElementById("stage");
-      const centred = Math.abs(b.left - (vw - b.width) / 2) <= 1 && Math.abs(b.top - (vh - b.height) / 2) <= 1;
+      const stage = document.getElementById("stage");
+      const full = document.fullscreenElement === stage;
+      // centred below the buttons' band, where the page left one along the top
+      const band = parseFloat(getComputedStyle(stage).paddingTop) || 0;
+      const centred = Math.abs(b.left - (vw - b.width) / 2) <= 1 && Math.abs(b.top - band - (vh - band - b.height) / 2) <= 1;
       const scale = b.width / 640;
       if (s.scale === "fit") {   // the rule itself, for a screen whose size the test does not choose
-        const largest = Math.min(vw / 640, vh / 480);
+        const largest = Math.min(vw / 640, (vh - band) / 480);
         const whole = Math.floor(largest);
         s.scale = whole >= 1 && whole >= largest * 7 / 8 ? whole : Math.floor(640 * largest) / 640;
       }
       const hint = !document.getElementById("hint").hidden;
       const ok = full === !!s.full && centred && Math.abs(scale - s.scale) < 1e-6 &&
-                 Math.abs(b.height - 480 * s.scale) < 1 && (s.hint === undefined || hint === s.hint);
-      return { ok, full, scale, w: b.width, h: b.height, x: b.left, y: b.top, vw, vh, hint,
+                 Math.abs(b.height - 480 * s.scale) < 1 && (s.hint === undefined || hint === s.hint) &&
+                 (s.band === undefined || (band > 0) === s.band);
+      return { ok, full, scale, w: b.width, h: b.height, x: b.left, y: b.top, vw, vh, hint, band,
                rendering: getComputedStyle(Module.canvas).imageRendering };
     }, s);
     if (got.scale !== Math.floor(got.scale) && !/pixelated|crisp/.test(got.rendering)) {
@@ -557,15 +561,26 @@ class Run {
                    unnamed, og: og && og.content, title: document.title };
         }, s.title);
       }
-      case "corner-apart":   // the page's corner buttons off the picture
-        return until(this.ctx, s.what, () => {
+      case "apart": {   // no button of the page over the picture: the corner's, the notice of a new version, Leave
+        if (s.update) {   // the notice of a new version shown, as when the host has another build
+          await this.ctx.evaluate(() => {
+            document.getElementById("update-button").hidden = false;
+            window.dispatchEvent(new Event("resize"));
+          });
+        }
+        return until(this.ctx, s.what, (need) => {
           const c = Module.canvas.getBoundingClientRect();
-          const over = [...document.querySelectorAll("#corner button")].filter((e) => !e.hidden).map((e) => {
+          const shown = [...document.querySelectorAll("#stage button")].filter((e) => !e.hidden && e.getBoundingClientRect().width > 0);
+          const over = shown.map((e) => {
             const b = e.getBoundingClientRect();
             return b.right > c.left && b.left < c.right && b.bottom > c.top && b.top < c.bottom ? e.id : null;
           }).filter((id) => id);
-          return { ok: over.length === 0, over, canvas: [c.left, c.top, c.width, c.height] };
-        });
+          const ids = shown.map((e) => e.id);
+          const missing = need.filter((id) => !ids.includes(id));
+          return { ok: over.length === 0 && missing.length === 0, over, missing,
+                   canvas: [c.left, c.top, c.width, c.height] };
+        }, s.buttons || []);
+      }
       case "end": {
         await this.ctx.waitForSelector("#end:not([hidden])", { timeout: FRAME_TIMEOUT });
         const status = await this.ctx.evaluate(() => Module.orvandelStats.exitStatus);
@@ -634,18 +649,14 @@ class Run {
           const b = document.getElementById("leave-button");
           return { ok: b.hidden === !shown && (!shown || b.getBoundingClientRect().width > 0), hidden: b.hidden };
         }, s.shown);
-      case "leave-place":   // where the touch player's way out is: beside the picture, or on its top row's middle
-        return until(this.ctx, s.what, (where) => {
+      case "leave-place":   // where the touch player's way out is: off the picture, and of a size a finger finds
+        return until(this.ctx, s.what, () => {
           const c = Module.canvas.getBoundingClientRect();
           const b = document.getElementById("leave-button").getBoundingClientRect();
-          const row = c.height * 40 / 480;
           const apart = b.right <= c.left || b.left >= c.right || b.bottom <= c.top || b.top >= c.bottom;
-          const onTopRow = b.left >= c.left && b.right <= c.right && b.top >= c.top - 0.5 && b.bottom <= c.top + row + 0.5 &&
-                           Math.abs((b.left + b.right) / 2 - (c.left + c.right) / 2) <= 1;
-          const big = b.width >= 44 && b.height >= Math.min(44, row) - 0.5;
-          return { ok: big && (where === "beside" ? apart : onTopRow), button: [b.left, b.top, b.width, b.height],
-                   canvas: [c.left, c.top, c.width, c.height] };
-        }, s.where);
+          const big = b.width >= 44 && b.height >= 44;
+          return { ok: big && apart, button: [b.left, b.top, b.width, b.height], canvas: [c.left, c.top, c.width, c.height] };
+        });
       case "leave": {   // the touch player's way out, tapped
         await this.step({ do: "leave-shown", shown: true, what: "the way out of the level is there" });
         const b = await this.ctx.$eval("#leave-button", (e) => { const r = e.getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2]; });

@@ -13,7 +13,6 @@ var orvandelPage = (function () {
   var canvasWidth = 640;
   var canvasHeight = 480;
   var wholeScaleSlack = 1 / 8;   // a whole scale is used when it leaves at most this much unused
-  var cellSize = 40;             // canvas pixels of a maze cell
   var tapTravel = 10;            // CSS pixels a finger may move and still tap
   var noticeMs = 6000;
   var pageTitle = document.title;
@@ -37,6 +36,12 @@ var orvandelPage = (function () {
   var coarse = (window.matchMedia && window.matchMedia("(pointer: coarse)").matches) ||
                (navigator.maxTouchPoints > 0 && !(window.matchMedia && window.matchMedia("(pointer: fine)").matches));
   var touchPlayer = function () { return coarse || lastInput === "touch"; };
+  // A touch player's Leave button needs its own room beside the picture: the fit may change.
+  var inputIs = function (kind) {
+    if (lastInput === kind) return;
+    lastInput = kind;
+    fit();
+  };
   var word = function () { return touchPlayer() ? "Tap" : "Click"; };
 
   var noteInput = function (e) {
@@ -70,10 +75,12 @@ var orvandelPage = (function () {
       firstGot[name] = bytes;
       var done = 0;
       firstPackages.forEach(function (n) { done += firstGot[n]; });
-      var part = firstBytes ? Math.min(1, done / firstBytes) : 0;
-      byId("loading-bar").style.width = 100 * part + "%";
-      byId("loading-text").textContent = "Loading… " + Math.round(100 * part) + " %";
+      if (!restBeforeMain) loadingShown(firstBytes ? Math.min(1, done / firstBytes) : 0);
     };
+  };
+  var loadingShown = function (part) {
+    byId("loading-bar").style.width = 100 * part + "%";
+    byId("loading-text").textContent = "Loading… " + Math.round(100 * part) + " %";
   };
   // Fetched at once, beside the program's own download.
   var firstData = Promise.all(firstPackages.map(function (name) { return orvandelPackages.fetch(name, firstProgress(name)); }));
@@ -91,18 +98,26 @@ var orvandelPage = (function () {
       Module.removeRunDependency("orvandel-data");
     }, loadFailed);
   };
+  var restAsked = false;
+  var restBeforeMain = false;   // a pack's own story is read as the game starts: the rest comes first
   var fetchRest = function () {
-    orvandelPackages.fetch("rest", function (bytes, total) { restShare = total ? bytes / total : 0; waitingText(); })
-      .then(function (buffer) {
-        orvandelPackages.write(Module.FS, "rest", buffer);
-        restReady = true;
-        stats.restReady = performance.now();
-        if (window.orvandelAfterData) window.orvandelAfterData(Module);   // the page test's hook
-        afterRest.splice(0).forEach(function (f) { f(); });
-      }, function (e) {
-        restFailed = e;
-        loadFailed(e);
-      });
+    if (restAsked) return;
+    restAsked = true;
+    orvandelPackages.fetch("rest", function (bytes, total) {
+      restShare = total ? bytes / total : 0;
+      waitingText();
+      if (restBeforeMain && stats.firstFrame === null) loadingShown(restShare);
+    }).then(function (buffer) {
+      orvandelPackages.write(Module.FS, "rest", buffer);
+      restReady = true;
+      stats.restReady = performance.now();
+      if (restBeforeMain) loadingShown(1);
+      if (window.orvandelAfterData) window.orvandelAfterData(Module);   // the page test's hook
+      afterRest.splice(0).forEach(function (f) { f(); });
+    }, function (e) {
+      restFailed = e;
+      loadFailed(e);
+    });
   };
   // The theme is read by the sound engine (sound/audio_web.cpp) as the title starts: a read of a
   // file of the rest before it has arrived is answered when it has, and only then is it known
@@ -141,34 +156,77 @@ var orvandelPage = (function () {
   // -- fitting the picture ------------------------------------------------------------------
   // The largest 4:3 box in the page (or the screen). Counted in device pixels, so a whole scale
   // is pixel for pixel on the screen; otherwise the picture is scaled crisp (pixelated), to a
-  // whole number of device pixels, so pointer positions map through it exactly.
-  var fit = function () {
+  // whole number of device pixels, so pointer positions map through it exactly. The page's
+  // buttons never cover it: where the box leaves them no band beside or above it (a window of
+  // 4:3, which the picture fills), the box is chosen for the window less a band along its top,
+  // and the picture sits below that band.
+  var scaleFor = function (width, height) {
     var dpr = window.devicePixelRatio || 1;
-    var width = stage.clientWidth || window.innerWidth;
-    var height = stage.clientHeight || window.innerHeight;
-    var largest = Math.min(width / canvasWidth, height / canvasHeight) * dpr;
+    var largest = Math.max(0, Math.min(width / canvasWidth, height / canvasHeight) * dpr);
     var whole = Math.floor(largest);
     var scale = whole >= 1 && whole >= largest * (1 - wholeScaleSlack) ? whole : largest;
+    return { width: Math.floor(canvasWidth * scale) / dpr, height: Math.floor(canvasHeight * scale) / dpr };
+  };
+  var fit = function () {
+    var width = stage.clientWidth || window.innerWidth;
+    var height = stage.clientHeight || window.innerHeight;
+    var band = 0;
+    var shown = scaleFor(width, height);
+    if (!buttonsFit((width - shown.width) / 2, (height - shown.height) / 2)) {
+      band = buttonsBand();
+      shown = scaleFor(width, height - band);
+    }
     // Through properties of the stage: emscripten's SDL sets or clears the canvas's own size at
     // every mode set and full-screen change, and its own is taken away again here.
     canvas.style.removeProperty("width");
     canvas.style.removeProperty("height");
-    var shownWidth = Math.floor(canvasWidth * scale) / dpr;
-    var shownHeight = Math.floor(canvasHeight * scale) / dpr;
-    stage.style.setProperty("--canvas-width", shownWidth + "px");
-    stage.style.setProperty("--canvas-height", shownHeight + "px");
+    stage.style.setProperty("--canvas-width", shown.width + "px");
+    stage.style.setProperty("--canvas-height", shown.height + "px");
+    stage.style.setProperty("--band", band + "px");
     show("hint", coarse && height > width);
-    placeLeaveButton(width, height, shownWidth, shownHeight);
-    placeCorner(width, height, shownWidth, shownHeight);
+    var beside = (width - shown.width) / 2;
+    var above = band + (height - band - shown.height) / 2;
+    placeLeaveButton(width, height, beside, above, shown.height);
+    placeCorner(beside, above);
   };
-  // The page's buttons of the top right corner keep off the picture: in the band at its right,
-  // stacked when the band is too narrow for a row, else above the picture. Only a picture that
-  // fills the window both ways leaves them nowhere else but over its corner.
+  // The page's buttons of the top right corner: in the band at the picture's right, stacked when
+  // the band is too narrow for a row, else above the picture. Their sizes are taken while they
+  // are shown and kept, so a level, which hides them, keeps the scale of the menus around it.
   var cornerMargin = 6;
-  var placeCorner = function (width, height, shownWidth, shownHeight) {
+  var cornerButtons = ["update-button", "day-button", "fullscreen-button"];
+  var buttonSizes = {};
+  var cornerSize = function () {
+    var row = 0, column = 0, height = 0, count = 0;
+    cornerButtons.forEach(function (id) {
+      var b = byId(id);
+      if (b.offsetWidth > 0) buttonSizes[id] = { width: b.offsetWidth, height: b.offsetHeight };
+      var size = buttonSizes[id];
+      // the notice of a new version counts while it is there; the others always
+      if (!size || (id === "update-button" && b.hidden)) return;
+      row += size.width;
+      column = Math.max(column, size.width);
+      height = Math.max(height, size.height);
+      count++;
+    });
+    return { row: row + cornerMargin * Math.max(0, count - 1), column: column, height: height };
+  };
+  // The touch player's way out of a level: beside the picture, above it where there is room, else
+  // in the band at its left. Never in a corner, where a phone keeps its own gestures, and of a
+  // size a finger finds.
+  var leaveSize = { width: 96, height: 44, gap: 8 };
+  var buttonsFit = function (beside, above) {
+    var corner = cornerSize();
+    var cornerFits = beside >= corner.column + 2 * cornerMargin || above >= corner.height + 2 * cornerMargin;
+    var leaveFits = !touchPlayer() || above >= leaveSize.height + leaveSize.gap || beside >= leaveSize.width + leaveSize.gap;
+    return cornerFits && leaveFits;
+  };
+  var buttonsBand = function () {
+    var band = cornerSize().height + 2 * cornerMargin;
+    if (touchPlayer()) band = Math.max(band, leaveSize.height + leaveSize.gap);
+    return Math.ceil(band);
+  };
+  var placeCorner = function (beside, above) {
     var corner = byId("corner");
-    var beside = (width - shownWidth) / 2;
-    var above = (height - shownHeight) / 2;
     corner.classList.remove("stacked");
     corner.style.top = cornerMargin + "px";
     if (beside >= corner.offsetWidth + 2 * cornerMargin) return;
@@ -178,26 +236,15 @@ var orvandelPage = (function () {
     }
     corner.classList.add("stacked");
   };
-  // The touch player's way out of a level: beside the picture where the page leaves room (above
-  // it, else in the band at its left), else over the middle of the picture's top row, which in
-  // every level is the walled border, so it hides no way through the maze. Never in a corner,
-  // where a phone keeps its own gestures, and always of a size a finger finds.
-  var leaveSize = { width: 96, height: 44, least: 28 };
-  var placeLeaveButton = function (width, height, shownWidth, shownHeight) {
+  var placeLeaveButton = function (width, height, beside, above, shownHeight) {
     var button = byId("leave-button");
-    var above = (height - shownHeight) / 2;
-    var beside = (width - shownWidth) / 2;
     var w = leaveSize.width, h = leaveSize.height, left, top;
-    if (above >= h + 8) {
+    if (above >= h + leaveSize.gap) {
       left = (width - w) / 2;
       top = (above - h) / 2;
-    } else if (beside >= w + 8) {
-      left = (beside - w) / 2;
-      top = (height - h) / 2;
     } else {
-      h = Math.max(leaveSize.least, Math.min(h, shownHeight * cellSize / canvasHeight));
-      left = (width - w) / 2;
-      top = above;
+      left = (beside - w) / 2;
+      top = above + (shownHeight - h) / 2;
     }
     button.style.left = left + "px";
     button.style.top = top + "px";
@@ -304,7 +351,7 @@ var orvandelPage = (function () {
   // The veil takes the click: nothing of it reaches the game.
   byId("veil").addEventListener("click", function (e) {
     e.stopPropagation();
-    lastInput = "mouse";
+    inputIs("mouse");
     if (!started) begin(); else if (paused) goOn(false);
   });
   // The veil is a button for the keyboard too: Enter or Space on it does what a click does.
@@ -377,7 +424,7 @@ var orvandelPage = (function () {
   // The page's own mouse events (a tap in the menus) are no sign of a mouse.
   canvas.addEventListener("mousedown", function (e) {
     if (!e.isTrusted) return;
-    lastInput = "mouse";
+    inputIs("mouse");
     showLeaveButton();
     if (steering) lock(true);
   });
@@ -405,7 +452,7 @@ var orvandelPage = (function () {
     if (onControl(e)) return;
     e.preventDefault();
     e.stopPropagation();
-    lastInput = "touch";
+    inputIs("touch");
     showLeaveButton();
     if (finger) return;   // a second finger does nothing
     var t = e.changedTouches[0];
@@ -489,10 +536,36 @@ var orvandelPage = (function () {
     for (var i = 0; i < count; i++) levels.push(Module.UTF8ToString(Module._orvandel_level_link_text(i)));
     return { levels: levels, reason: count > 0 ? "" : Module.UTF8ToString(Module._orvandel_level_link_reason()) };
   };
-  // The levels of a fragment in place of the game's files; false when it is refused. `name` is
-  // what the notice calls the pack ("the link").
-  var playFragment = function (fragment, name) {
-    var link = decodeLink(fragment);
+  // The story as told for a pack: the content tells it again for packs of one to eight mazes
+  // (Data/packs/N/: the mode menu's picture and the gate's slide, whose words name the count),
+  // and a pack of N is played with those files in place of the shipped ones of the same name.
+  // The shipped bytes are kept, so the shipped levels get their own story back.
+  var shippedStory = {};   // a file of the Data: its shipped bytes, or null where there was none
+  var storyFolder = function (count) { return "/Data/packs/" + count + "/"; };
+  var hasStory = function (count) {
+    return Object.keys(restFiles).some(function (f) { return f.indexOf(storyFolder(count)) === 0; });
+  };
+  var tellStory = function (count) {
+    var FS = Module.FS;
+    Object.keys(shippedStory).forEach(function (file) {
+      if (shippedStory[file]) FS.writeFile(file, shippedStory[file]);
+      else if (FS.analyzePath(file).exists) FS.unlink(file);
+    });
+    shippedStory = {};
+    var folder = storyFolder(count);
+    if (!FS.analyzePath(folder).exists) return;
+    FS.readdir(folder).forEach(function (name) {
+      var told = folder + name;
+      if (!FS.isFile(FS.stat(told).mode)) return;
+      var file = "/Data/" + name;
+      shippedStory[file] = FS.analyzePath(file).exists ? FS.readFile(file) : null;
+      FS.writeFile(file, FS.readFile(told));
+    });
+  };
+
+  // The levels of a decoded link in place of the game's files, with the story told for their
+  // count; false when it is refused. `name` is what the notice calls the pack ("the link").
+  var playLevels = function (link, name) {
     if (link.levels.length === 0) {
       notice("This link holds no maze to play: " + link.reason + ". Here are the game's own levels.", true);
       return false;
@@ -506,6 +579,7 @@ var orvandelPage = (function () {
           Module.FS.unlink(file);
         }
       }
+      tellStory(link.levels.length);
     } catch (e) {
       notice("The mazes of " + name + " could not be put in place (" + e + ").", true);
       return false;
@@ -514,10 +588,11 @@ var orvandelPage = (function () {
            "Playing the " + link.levels.length + " mazes of " + name + ".");
     return true;
   };
-  var playLink = function () {
+  // The page's own link, decoded as the game's program is there; null without one.
+  var pageLink = function () {
     var fragment = window.location.hash.replace(/^#/, "");
-    if (fragment === "" || !Module._orvandel_decode_level_link) return;
-    playFragment(fragment, "the link");
+    if (fragment === "" || !Module._orvandel_decode_level_link) return null;
+    return decodeLink(fragment);
   };
   // Another fragment typed into the address bar is another pack: the page starts again with it.
   window.addEventListener("hashchange", function () { window.location.reload(); });
@@ -531,6 +606,9 @@ var orvandelPage = (function () {
   };
   // The game reads a level's file as the level starts, so the day's maze is simply put in place:
   // the next game plays it, with no reload. The click also starts the page, as the veil's would.
+  // Its story for one maze goes in too, for the files the game has yet to read (the gate's
+  // slide, read as the opening show comes to it); the mode menu's picture was read as the game
+  // started and stays the one it had.
   var dayText = function (date) {
     var text = String(date);
     return text.slice(0, 4) + "-" + text.slice(4, 6) + "-" + text.slice(6);
@@ -546,7 +624,7 @@ var orvandelPage = (function () {
     }
     var date = utcDate();
     var link = Module.UTF8ToString(Module._orvandel_maze_of_the_day(date));
-    if (!playFragment(link, "the day, " + dayText(date))) return;
+    if (!playLevels(decodeLink(link), "the day, " + dayText(date))) return;
     if (window.history && window.history.replaceState) window.history.replaceState(null, "", "#" + link);
     if (!started) begin();
   });
@@ -614,12 +692,28 @@ var orvandelPage = (function () {
       stats.ready = performance.now();
       if (window.orvandelBeforeMain) window.orvandelBeforeMain(Module);   // the page test's hook
       forTouch();
-      whenRest(playLink);
-      try {
-        Module.callMain([]);
-      } catch (e) {
-        if (!(e && e.name === "ExitStatus")) throw e;
+      var link = pageLink();
+      var run = function () {
+        try {
+          Module.callMain([]);
+        } catch (e) {
+          if (!(e && e.name === "ExitStatus")) throw e;
+        }
+      };
+      if (link && link.levels.length > 0 && hasStory(link.levels.length)) {
+        // the mode menu's picture is read as the game starts: a pack with its own story waits
+        // for the rest of the Data, its levels and story put in place first
+        restBeforeMain = true;
+        show("loading", true);
+        fetchRest();
+        whenRest(function () {
+          playLevels(link, "the link");
+          run();
+        });
+        return;
       }
+      if (link) whenRest(function () { playLevels(link, "the link"); });
+      run();
     },
     onExit: function (status) {
       stats.ended = performance.now();
