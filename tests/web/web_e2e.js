@@ -25,6 +25,8 @@ const WINDOW = { width: 1280, height: 1024 };   // 5:4: the picture at 2x under 
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const firefox = process.env.ORVANDEL_BROWSER === "firefox";
+// Firefox's words for a service worker's fetch that failed under the page's request.
+const SW_BROKE_OFF = /^Failed to load ‘[^’]*’\. A ServiceWorker intercepted the request and encountered an unexpected error\.$/;
 // What each browser's automation offers; a case that needs more is skipped, by name.
 // Firefox's headless mode, driven over BiDi, reports the motion under Pointer Lock as the
 // distance from where the lock began, not from the last event, and has no sound device (its
@@ -211,7 +213,17 @@ class Run {
       page.on("request", (r) => { if (pattern.test(r.url())) this.held.push(r); else r.continue(); });
     }
     page.on("console", (m) => this.log.write(m.text() + "\n"));
-    page.on("pageerror", (e) => { this.errors.push(e.message); this.log.write("pageerror: " + (e.stack || e) + "\n"); });
+    page.on("pageerror", (e) => {
+      // Firefox reports a service worker's fetch that broke off as the page's error even when a
+      // second fetch answered the page; whether the page then has its files is what the steps
+      // check, so this one line is logged and not taken as the page's failure.
+      if (firefox && SW_BROKE_OFF.test(e.message)) {
+        this.log.write("service worker fetch broke off (Firefox): " + e.message + "\n");
+        return;
+      }
+      this.errors.push(e.message);
+      this.log.write("pageerror: " + (e.stack || e) + "\n");
+    });
     const v = c.viewport || {};
     await page.setViewport({ width: v.width || WINDOW.width, height: v.height || WINDOW.height,
                              hasTouch: !!v.touch, isMobile: !!v.touch, deviceScaleFactor: 1 });
