@@ -111,9 +111,9 @@ orvandel_library(orvandel_editor
 # The editor's host: the page around editor.html, or nothing (the desktop and the tests; on
 # Windows its own kept files).
 if(ORVANDEL_PLATFORM STREQUAL "windows")
-  orvandel_library(orvandel_editor_host_windows SOURCES editor/host_windows.cpp LINKS orvandel_maze_model)
+  orvandel_library(orvandel_editor_host_windows SOURCES editor/host_windows.cpp editor/kept_names.cpp LINKS orvandel_maze_model)
 else()
-  orvandel_library(orvandel_editor_host_desktop SOURCES editor/host_desktop.cpp editor/clipboard_x11.cpp
+  orvandel_library(orvandel_editor_host_desktop SOURCES editor/host_desktop.cpp editor/kept_names.cpp editor/clipboard_x11.cpp
                    LINKS orvandel_maze_model orvandel_sdl X11)
 endif()
 

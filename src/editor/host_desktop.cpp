@@ -28,13 +28,12 @@
 #include <vector>
 
 #include "editor/clipboard.h"
+#include "editor/kept_names.h"
 #include "maze/level_verdict.h"
 
 namespace {
 
 constexpr std::size_t kept_limit = 8192;   // a path line and a level file
-constexpr const char* kept_prefix = "editor-unsaved-";
-constexpr const char* kept_suffix = ".txt";
 
 // $XDG_STATE_HOME/orvandel, or ~/.local/state/orvandel; empty when neither is set.
 std::string state_folder() {
@@ -68,27 +67,6 @@ int open_state_folder(bool make) {
     return -1;
   }
   return fd;
-}
-
-// The part of a kept file's name that names the level file: a hash of its path (FNV-1a).
-std::string path_hash(const std::string& file) {
-  std::uint64_t hash = 14695981039346656037ull;
-  for (unsigned char c : file) hash = (hash ^ c) * 1099511628211ull;
-  char text[17];
-  std::snprintf(text, sizeof text, "%016" PRIx64, hash);
-  return text;
-}
-
-// Whether `name` is a kept file of the level file of `hash`: editor-unsaved-HASH-SESSION.txt,
-// or editor-unsaved-HASH.txt as editors before sessions named them.
-bool kept_name_of(const std::string& name, const std::string& hash) {
-  const std::string head = kept_prefix + hash;
-  const std::string tail = kept_suffix;
-  if (name.size() < head.size() + tail.size() || name.compare(0, head.size(), head) != 0 ||
-      name.compare(name.size() - tail.size(), tail.size(), tail) != 0) {
-    return false;
-  }
-  return name.size() == head.size() + tail.size() || name[head.size()] == '-';
 }
 
 // A kept file of this session: open and locked for as long as the session runs.

@@ -19,13 +19,12 @@
 #include <cstring>
 #include <vector>
 
+#include "editor/kept_names.h"
 #include "maze/level_verdict.h"
 
 namespace {
 
 constexpr std::size_t kept_limit = 8192;   // a path line and a level file
-constexpr const char* kept_prefix = "editor-unsaved-";
-constexpr const char* kept_suffix = ".txt";
 
 std::wstring wide(const std::string& text) {
   if (text.empty()) return std::wstring();
@@ -64,26 +63,6 @@ bool state_folder_ready(bool make) {
   const DWORD attributes = GetFileAttributesW(folder.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
          (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
-}
-
-// The part of a kept file's name that names the level file: a hash of its path (FNV-1a).
-std::string path_hash(const std::string& file) {
-  std::uint64_t hash = 14695981039346656037ull;
-  for (unsigned char c : file) hash = (hash ^ c) * 1099511628211ull;
-  char text[17];
-  std::snprintf(text, sizeof text, "%016" PRIx64, hash);
-  return text;
-}
-
-// Whether `name` is a kept file of the level file of `hash`: editor-unsaved-HASH-SESSION.txt.
-bool kept_name_of(const std::string& name, const std::string& hash) {
-  const std::string head = kept_prefix + hash;
-  const std::string tail = kept_suffix;
-  if (name.size() < head.size() + tail.size() || name.compare(0, head.size(), head) != 0 ||
-      name.compare(name.size() - tail.size(), tail.size(), tail) != 0) {
-    return false;
-  }
-  return name.size() == head.size() + tail.size() || name[head.size()] == '-';
 }
 
 // The final path of an open file or folder, as the system names it; empty when unknown.
