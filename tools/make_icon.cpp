@@ -1,9 +1,10 @@
 // Builds the desktop icon from the generated content: a corner of a maze made of the game's own
 // blocks with the player sprite on it, written as RGBA PNG files of the sizes asked for.
 //
-//   orvandel-make-icon BLOCKS.bmp PLAYER.bmp OUT_DIR SIZE...
+//   orvandel-make-icon [--ico FILE.ico] BLOCKS.bmp PLAYER.bmp OUT_DIR SIZE...
 //
-// writes OUT_DIR/SIZExSIZE/apps/orvandel.png for each SIZE (16..512), the layout of an icon theme.
+// writes OUT_DIR/SIZExSIZE/apps/orvandel.png for each SIZE (16..512), the layout of an icon theme,
+// and with --ico the Windows icon of the same picture at the sizes Windows asks for (ico_sizes).
 // Exit status 0 on success; 1 with a message on any bad argument, unreadable or unexpected
 // picture, or failed write (a partly written file is removed).
 //
@@ -39,6 +40,12 @@ constexpr int grid = 3;               // the icon shows 3 × 3 blocks
 constexpr int canvas = grid * block;  // composed at the game's own scale, then resampled
 constexpr int min_size = 16;
 constexpr int max_size = 512;
+
+// The sizes Windows draws a program's icon at (Explorer's views at 100 % to 200 %, the taskbar,
+// the title bar). The small ones are classic 32-bit BMP entries with their AND mask, which every
+// reader takes; 256 is a PNG entry, as Windows expects for that size.
+constexpr int ico_sizes[] = {16, 20, 24, 32, 40, 48, 64, 256};
+constexpr int ico_png_from = 256;   // entries of this size and above are stored as PNG
 
 // The corner of maze shown: the player stands in the middle of a bend that leads to the goal.
 constexpr int layout[grid][grid] = {
@@ -220,21 +227,32 @@ void put_filtered_row(std::vector<std::uint8_t>& out, const std::vector<std::uin
   out.insert(out.end(), best.begin(), best.end());
 }
 
-std::vector<std::uint8_t> encode_png(const Image& img) {
-  std::vector<std::uint8_t> raw;   // each row: its filter type, then the filtered RGBA bytes
-  const std::size_t stride = std::size_t(img.width()) * 4;
-  std::vector<std::uint8_t> prev(stride, 0), cur(stride);
+// The picture as 8-bit straight RGBA rows, top row first; a fully transparent pixel is black.
+// The PNG and the ICO entries are both written from these bytes, so they show the same pixels.
+std::vector<std::uint8_t> rgba_bytes(const Image& img) {
+  std::vector<std::uint8_t> bytes(std::size_t(img.width()) * img.height() * 4);
+  auto byte = [](float v) { return std::uint8_t(std::lround(std::clamp(v, 0.0f, 255.0f))); };
   for (int y = 0; y < img.height(); ++y) {
     for (int x = 0; x < img.width(); ++x) {
       const Rgba& p = img.at(x, y);
-      auto byte = [](float v) { return std::uint8_t(std::lround(std::clamp(v, 0.0f, 255.0f))); };
       const std::uint8_t alpha = byte(p.a * 255.0f);
-      std::uint8_t* px = &cur[std::size_t(x) * 4];
+      std::uint8_t* px = &bytes[(std::size_t(y) * img.width() + x) * 4];
       px[0] = alpha ? byte(p.r) : 0;
       px[1] = alpha ? byte(p.g) : 0;
       px[2] = alpha ? byte(p.b) : 0;
       px[3] = alpha;
     }
+  }
+  return bytes;
+}
+
+std::vector<std::uint8_t> encode_png(const Image& img) {
+  const std::vector<std::uint8_t> rgba = rgba_bytes(img);
+  std::vector<std::uint8_t> raw;   // each row: its filter type, then the filtered RGBA bytes
+  const std::size_t stride = std::size_t(img.width()) * 4;
+  std::vector<std::uint8_t> prev(stride, 0), cur(stride);
+  for (int y = 0; y < img.height(); ++y) {
+    cur.assign(rgba.begin() + std::ptrdiff_t(y * stride), rgba.begin() + std::ptrdiff_t((y + 1) * stride));
     put_filtered_row(raw, prev, cur);
     prev.swap(cur);
   }
@@ -255,6 +273,67 @@ std::vector<std::uint8_t> encode_png(const Image& img) {
   chunk(png, "IDAT", z);
   chunk(png, "IEND", {});
   return png;
+}
+
+// ---- the ICO writer ----
+
+// A classic icon entry: a BITMAPINFOHEADER of twice the height (colour rows, then mask rows),
+// the colour as 32-bit BGRA rows bottom-up, then the 1-bit AND mask (1 where the pixel is fully
+// transparent), each mask row padded to 32 bits.
+std::vector<std::uint8_t> encode_ico_bmp(const Image& img) {
+  const std::vector<std::uint8_t> rgba = rgba_bytes(img);
+  const int w = img.width(), h = img.height();
+  const std::size_t mask_stride = std::size_t((w + 31) / 32) * 4;
+  std::vector<std::uint8_t> out;
+  put32(out, 40);                      // biSize
+  put32(out, unsigned(w));
+  put32(out, unsigned(2 * h));         // the colour and the mask, one above the other
+  put16(out, 1);                       // planes
+  put16(out, 32);                      // bits a pixel
+  put32(out, 0);                       // BI_RGB
+  put32(out, unsigned(std::size_t(w) * h * 4 + mask_stride * h));
+  for (int i = 0; i < 4; ++i) put32(out, 0);   // resolution and palette: unused
+  for (int y = h - 1; y >= 0; --y) {
+    for (int x = 0; x < w; ++x) {
+      const std::uint8_t* px = &rgba[(std::size_t(y) * w + x) * 4];
+      out.insert(out.end(), {px[2], px[1], px[0], px[3]});
+    }
+  }
+  for (int y = h - 1; y >= 0; --y) {
+    std::vector<std::uint8_t> row(mask_stride, 0);
+    for (int x = 0; x < w; ++x) {
+      if (rgba[(std::size_t(y) * w + x) * 4 + 3] == 0) row[std::size_t(x / 8)] |= std::uint8_t(0x80 >> (x % 8));
+    }
+    out.insert(out.end(), row.begin(), row.end());
+  }
+  return out;
+}
+
+// The icon file: its directory (one 16-byte entry a size), then each entry's image.
+std::vector<std::uint8_t> encode_ico(const std::vector<Image>& images) {
+  std::vector<std::vector<std::uint8_t>> entries;
+  for (const Image& img : images) {
+    entries.push_back(img.width() >= ico_png_from ? encode_png(img) : encode_ico_bmp(img));
+  }
+  std::vector<std::uint8_t> out;
+  put16(out, 0);                       // reserved
+  put16(out, 1);                       // an icon (2 would be a cursor)
+  put16(out, unsigned(images.size()));
+  std::size_t offset = 6 + 16 * images.size();
+  for (std::size_t i = 0; i < images.size(); ++i) {
+    const int size = images[i].width();
+    out.push_back(std::uint8_t(size >= 256 ? 0 : size));   // 0 stands for 256
+    out.push_back(std::uint8_t(size >= 256 ? 0 : size));
+    out.push_back(0);                  // no palette
+    out.push_back(0);                  // reserved
+    put16(out, 1);                     // planes
+    put16(out, 32);                    // bits a pixel
+    put32(out, unsigned(entries[i].size()));
+    put32(out, unsigned(offset));
+    offset += entries[i].size();
+  }
+  for (const auto& e : entries) out.insert(out.end(), e.begin(), e.end());
+  return out;
 }
 
 // Creates a folder and any missing parents (as mkdir -p).
@@ -285,17 +364,36 @@ int parse_size(const char* text) {
 
 int main(int argc, char** argv) {
   try {
-    if (argc < 5) fail("usage: orvandel-make-icon BLOCKS.bmp PLAYER.bmp OUT_DIR SIZE...");
+    int first = 1;
+    std::string ico;
+    if (argc > 2 && std::strcmp(argv[1], "--ico") == 0) {
+      ico = argv[2];
+      if (ico.empty()) fail("--ico names no file");
+      first = 3;
+    }
+    if (argc - first < 4) fail("usage: orvandel-make-icon [--ico FILE.ico] BLOCKS.bmp PLAYER.bmp OUT_DIR SIZE...");
     std::vector<int> sizes;
-    for (int i = 4; i < argc; ++i) sizes.push_back(parse_size(argv[i]));
-    const Image icon = compose(load_bmp(argv[1]), load_bmp(argv[2]));
-    const std::string out = argv[3];
-    for (int size : sizes) {
+    for (int i = first + 3; i < argc; ++i) sizes.push_back(parse_size(argv[i]));
+    const Image icon = compose(load_bmp(argv[first]), load_bmp(argv[first + 1]));
+    // Every size is resampled the same way for each file, so a size both files hold is the same
+    // picture pixel for pixel.
+    auto picture = [&icon](int size) {
       Image img = resample(icon, size);
       round_corners(img);
+      return img;
+    };
+    const std::string out = argv[first + 2];
+    for (int size : sizes) {
       const std::string dir = out + "/" + std::to_string(size) + "x" + std::to_string(size);
       make_dirs(dir + "/apps");
-      write_file(dir + "/apps/orvandel.png", encode_png(img));
+      write_file(dir + "/apps/orvandel.png", encode_png(picture(size)));
+    }
+    if (!ico.empty()) {
+      std::vector<Image> images;
+      for (int size : ico_sizes) images.push_back(picture(size));
+      const std::size_t slash = ico.rfind('/');
+      if (slash != std::string::npos && slash > 0) make_dirs(ico.substr(0, slash));
+      write_file(ico, encode_ico(images));
     }
     return 0;
   } catch (const std::exception& e) {
