@@ -9,6 +9,7 @@ if(NOT WIN32 OR NOT CMAKE_CROSSCOMPILING)
 endif()
 
 include(cmake/libraries.cmake)
+include(cmake/windows_resources.cmake)
 
 # The C++ runtime and the threads library linked in, so that only the media libraries' DLLs
 # stand beside the game; those still link through their import libraries.
@@ -19,6 +20,7 @@ add_executable(orvandel WIN32 src/shell/main.cpp)
 target_link_libraries(orvandel PRIVATE ${ORVANDEL_GAME_LIBRARIES} ${ORVANDEL_PLATFORM_BACKEND} ${ORVANDEL_SOUND_BACKEND})
 target_link_options(orvandel PRIVATE ${windows_runtime_flags})
 set_target_properties(orvandel PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+orvandel_windows_resources(orvandel "Orvandel")
 
 # The editor, a windows-subsystem program as the game; its files, kept changes and play
 # folder are Win32's (editor/file_access_windows.cpp, editor/host_windows.cpp).
@@ -27,18 +29,21 @@ target_link_libraries(orvandel-editor PRIVATE orvandel_editor ${ORVANDEL_EDITOR_
                                               ${ORVANDEL_PLATFORM_BACKEND} ${ORVANDEL_SOUND_BACKEND})
 target_link_options(orvandel-editor PRIVATE ${windows_runtime_flags})
 set_target_properties(orvandel-editor PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+orvandel_windows_resources(orvandel-editor "Orvandel maze editor")
 
 # The pack launcher, a console program: it tells on standard error why a level is refused.
 add_executable(orvandel-levels tools/play_levels_windows.cpp)
 target_link_libraries(orvandel-levels PRIVATE orvandel_maze_model orvandel_play_folder)
 target_link_options(orvandel-levels PRIVATE ${windows_runtime_flags})
 set_target_properties(orvandel-levels PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+orvandel_windows_resources(orvandel-levels "Orvandel pack launcher")
 
 # The level checker is a console program, as on Linux.
 add_executable(orvandel-check-level tools/check_level.cpp)
 target_link_libraries(orvandel-check-level PRIVATE orvandel_maze_model)
 target_link_options(orvandel-check-level PRIVATE ${windows_runtime_flags})
 set_target_properties(orvandel-check-level PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+orvandel_windows_resources(orvandel-check-level "Orvandel level checker")
 
 # The test suites that need nothing of SDL or POSIX, cross-built against GoogleTest's own
 # source (Debian's libgtest-dev ships it) and run under Wine by tests/windows/run_wine.sh:
