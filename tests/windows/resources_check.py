@@ -9,7 +9,8 @@
 - the icon group: 16, 20, 24, 32, 40 and 48, 64 px as 32-bit BMP entries whose AND mask marks
   exactly the fully transparent pixels, 256 px as PNG, and LookupIconIdFromDirectoryEx picking
   each size's own entry; the entries of the sizes the Linux icon has (ICON_DIR, the hicolor
-  folder) equal its PNGs pixel for pixel, and every program has the same icon;
+  folder or the folder of orvandel.ico that holds it) equal its PNGs pixel for pixel, and every
+  program has the same icon;
 - the manifest (RT_MANIFEST 1): not DPI aware (dpiAware false, dpiAwareness unaware), run as
   the invoker, Windows 7 to 10/11 declared.
 
@@ -228,6 +229,8 @@ def main():
     if not os.path.isfile(probe_exe) or not os.path.isdir(folder) or not os.path.isdir(icon_dir):
         print(f"resources_check: no probe {probe_exe}, folder {folder} or icon folder {icon_dir}", file=sys.stderr)
         return 2
+    if os.path.isdir(os.path.join(icon_dir, "hicolor")):   # the folder of orvandel.ico, which holds hicolor/
+        icon_dir = os.path.join(icon_dir, "hicolor")
     linux_icons = {}
     for size in ICON_SIZES:
         png = os.path.join(icon_dir, f"{size}x{size}", "apps", "orvandel.png")
