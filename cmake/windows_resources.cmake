@@ -4,7 +4,9 @@
 #
 # compiles packaging/windows/program.rc.in, filled in for TARGET, into the program:
 # - icon 1, the file that the cache variable ORVANDEL_WINDOWS_ICON names (a native build writes it
-#   as packaging/icons/orvandel.ico); when it is empty the programs have no icon, and configure says so;
+#   as packaging/icons/orvandel.ico); when it is empty the programs have no icon, and configure says so.
+#   The programs depend on the file: one that this build makes (a native build inside it) must be
+#   a declared output or byproduct of the step that makes it, else the build stops at its name;
 # - the version information: the project's version, DESCRIPTION as the file's description, the
 #   program's names, "Orvandel" as the product and the copyright line of LICENSE;
 # - the manifest packaging/windows/orvandel.manifest (RT_MANIFEST 1): run as the invoker, the
@@ -32,7 +34,9 @@ foreach(part MAJOR MINOR PATCH TWEAK)
 endforeach()
 string(REPLACE ";" "," ORVANDEL_RC_VERSION_COMMAS "${ORVANDEL_RC_VERSION_COMMAS}")
 
-if(ORVANDEL_WINDOWS_ICON)
+if(ORVANDEL_WINDOWS_ICON AND NOT EXISTS ${ORVANDEL_WINDOWS_ICON})
+  message(STATUS "Windows programs' icon: ${ORVANDEL_WINDOWS_ICON} (not there yet: the build must make it)")
+elseif(ORVANDEL_WINDOWS_ICON)
   message(STATUS "Windows programs' icon: ${ORVANDEL_WINDOWS_ICON}")
 else()
   message(STATUS "Windows programs' icon: none (ORVANDEL_WINDOWS_ICON is not set)")
