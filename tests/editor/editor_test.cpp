@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "case_names.h"
 #include "editor/editor_screen.h"
 #include "editor/level_files.h"
 #include "editor/pack_files.h"
@@ -214,6 +215,7 @@ struct VerdictCase {
   int unreached_cell;   // an open cell out of reach, when no goal can be reached
   const char* told = "";   // words of the report of a malformed maze
 };
+void PrintTo(const VerdictCase& c, std::ostream* os) { *os << c.name; }
 
 class LiveCheckTest : public EditorTest, public ::testing::WithParamInterface<VerdictCase> {};
 
@@ -296,7 +298,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "xoooooooooooooox", "xoooooooooooobox", "xoooooooooooooox", "xoooooooooooooox",
                      "xoooooooooooooox", "xoooooooooooooox", "xoooooooooooooox", "xxxxxxxxxxxxxxxx"},
                     CheckVerdict::no_start, "No start: no way through", 0}),
-    [](const ::testing::TestParamInfo<VerdictCase>& info) { return std::string(info.param.name); });
+    harness::CaseName());
 
 // A maze value with two Start cells (none the editor makes, but one a caller may hand in) is
 // no level, as the checker says of such a file.
@@ -1463,6 +1465,7 @@ struct FaultCase {
   std::vector<std::string> rows;   // empty: a file that is no grid
   LevelFault fault;
 };
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
 
 class PanelFitTest : public EditorTest, public ::testing::WithParamInterface<FaultCase> {};
 
@@ -1527,7 +1530,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "xooooooxxxxxxxxx", "xsoooooxxxxxxxxx", "xooooooxxxxxxxxx", "xxxxxxxoooooooox",
                    "xxxxxxxooooooobx", "xxxxxxxoooooooox", "xxxxxxxoooooooox", "xxxxxxxxxxxxxxxx"},
                   LevelFault::too_narrow}),
-    [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
+    harness::CaseName());
 
 // The two cells where the way is pinched to a corner are ringed in the maze, and only they.
 TEST_F(EditorTest, ThePinchOfATooNarrowWayIsMarked) {

@@ -242,7 +242,8 @@ TEST_P(GeneratedMazes, AThousandAreSolvableWithTheRoomAndFigureOfTheirDifficulty
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Difficulty, GeneratedMazes, testing::Range(easiest_difficulty, hardest_difficulty + 1));
+INSTANTIATE_TEST_SUITE_P(Difficulty, GeneratedMazes, testing::Range(easiest_difficulty, hardest_difficulty + 1),
+                         [](const testing::TestParamInfo<int>& param) { return "Difficulty" + std::to_string(param.param); });
 
 // The figures climb with the difficulty, and so, on average, do the way and its turns.
 TEST(MazeGenerator, FiguresWayAndTurnsRiseWithTheDifficulty) {
