@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
       const MazeAnalysis& a = g.analysis;
       mazes.insert(maze_text(g.maze));
       candidates += g.candidates;
-      solvable += a.verdict == MazeVerdict::solvable && a.clearance_px >= promised_clearance(d);
+      solvable += a.verdict == MazeVerdict::Solvable && a.clearance_px >= promised_clearance(d);
       way.add(a.way_px);
       room.add(a.clearance_px);
       turns.add(a.turns);

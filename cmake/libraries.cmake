@@ -2,6 +2,7 @@
 # line is one arrow of the design:
 #
 #   orvandel_common        numbered file names, opening regular files        -> nothing
+#                          (on Windows also the wide text and error words of Win32)
 #   orvandel_maze_model    the level reader, the probe, mazes as values, their  -> common
 #                          analysis, the generator and level links (no SDL: the level checker's)
 #   orvandel_shell         start-up, window, images, frame loop              -> common, the seam, the sound calls
@@ -77,7 +78,12 @@ function(orvandel_library name)
   target_link_libraries(${name} PUBLIC ${arg_LINKS})
 endfunction()
 
-orvandel_library(orvandel_common SOURCES common/numbered_name.cpp)
+if(ORVANDEL_PLATFORM STREQUAL "windows")
+  # Win32's wide calls and error words, for the editor's files and host, the play folder and
+  # the pack launcher (common/windows_text.h).
+  set(common_platform_sources common/windows_text.cpp)
+endif()
+orvandel_library(orvandel_common SOURCES common/numbered_name.cpp ${common_platform_sources})
 orvandel_library(orvandel_maze_model
   SOURCES maze/level.cpp maze/level_verdict.cpp maze/probe.cpp maze/maze.cpp maze/maze_analysis.cpp maze/maze_generator.cpp
           maze/level_link.cpp
@@ -99,7 +105,7 @@ if(ORVANDEL_PLATFORM STREQUAL "windows")
   set(editor_platform_links orvandel_play_folder)
   # A private folder to run the game in on levels of its own: the editor's play and the pack
   # launcher's (common/play_folder.h).
-  orvandel_library(orvandel_play_folder SOURCES common/play_folder_windows.cpp)
+  orvandel_library(orvandel_play_folder SOURCES common/play_folder_windows.cpp LINKS orvandel_common)
 else()
   set(editor_platform_sources editor/file_access_posix.cpp editor/play_maze.cpp)
   set(editor_platform_links)

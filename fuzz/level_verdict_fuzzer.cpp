@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const LevelVerdict verdict = judge_level_text(bytes);
   if ((verdict.standing == LevelStanding::Playable) != verdict.problems.empty()) fail("a verdict without its reasons");
-  if ((verdict.fault == LevelFault::none) != (verdict.standing == LevelStanding::Playable)) fail("a fault and playable");
+  if ((verdict.fault == LevelFault::None) != (verdict.standing == LevelStanding::Playable)) fail("a fault and playable");
   if (!text.grid && verdict.standing != LevelStanding::Malformed) fail("a text that is no grid was not malformed");
 
   if (text.grid) {

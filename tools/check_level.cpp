@@ -76,7 +76,7 @@ namespace {
 
 constexpr int default_step = 4;
 
-enum Status { ok = 0, unsolvable = 1, malformed = 2, usage_error = 3 };
+enum Status { Ok = 0, Unsolvable = 1, Malformed = 2, UsageError = 3 };
 
 void print_way(const std::vector<PointerPosition>& way, int step) {
   for (std::size_t i = 0; i < way.size(); ++i) {
@@ -91,7 +91,7 @@ int check(const std::string& file_name, bool print_path, int step) {
     for (const std::string& p : verdict.problems) {
       std::fprintf(stderr, "%s: %s: %s\n", file_name.c_str(), standing_words(verdict.standing), p.c_str());
     }
-    return verdict.standing == LevelStanding::Malformed ? malformed : unsolvable;
+    return verdict.standing == LevelStanding::Malformed ? Malformed : Unsolvable;
   }
   const MazeAnalysis& analysis = verdict.analysis;
   std::FILE* summary = print_path ? stderr : stdout;
@@ -99,7 +99,7 @@ int check(const std::string& file_name, bool print_path, int step) {
                file_name.c_str(), analysis.way_px, analysis.clearance_px, analysis.turns, analysis.junctions,
                analysis.dead_ends);
   if (print_path) print_way(pointer_way(verdict.maze, analysis.clearance_px), step);
-  return ok;
+  return Ok;
 }
 
 int usage() {
@@ -107,7 +107,7 @@ int usage() {
                "usage: orvandel-check-level [--path] [--step N] FILE...\n"
                "       orvandel-check-level --generate D --seed N   (D from %d to %d)\n",
                easiest_difficulty, hardest_difficulty);
-  return usage_error;
+  return UsageError;
 }
 
 // A whole decimal number from 1 to INT_MAX, digits only.
@@ -141,7 +141,7 @@ int generate(int difficulty, std::uint64_t seed) {
                "junctions %d, dead ends %d\n",
                difficulty, static_cast<unsigned long long>(seed), a.difficulty_tenths / 10, a.difficulty_tenths % 10,
                a.way_px, a.clearance_px, a.turns, a.junctions, a.dead_ends);
-  return a.verdict == MazeVerdict::solvable ? ok : unsolvable;
+  return a.verdict == MazeVerdict::Solvable ? Ok : Unsolvable;
 }
 
 }  // namespace
@@ -177,7 +177,7 @@ int main(int argc, char** argv) {
     return generate(difficulty, seed);
   }
   if (files.empty()) return usage();
-  int status = ok;
+  int status = Ok;
   for (const std::string& f : files) status = std::max(status, check(f, print_path, step));
   return status;
 }

@@ -42,7 +42,7 @@
 
 namespace {
 
-enum Status { copied = 0, not_written = 1, unreadable = 2, usage_error = 3, too_many = 4 };
+enum Status { Copied = 0, NotWritten = 1, Unreadable = 2, UsageError = 3, TooMany = 4 };
 
 // The longest level file taken, as the checker does: far more than a well-formed level (12
 // lines of 16 cells and CR LF: 216 bytes), and a bound on what a device or a huge file costs.
@@ -93,17 +93,17 @@ int copy_level(const char* file_name, const char* copy_name) {
   const int in = open_regular(file_name);
   if (in < 0) {
     std::fprintf(stderr, "%s: %s\n", file_name, why_unopened(file_name).c_str());
-    return unreadable;
+    return Unreadable;
   }
   std::string text(longest_level_file + 1, '\0');
   const std::size_t got = read_up_to(in, text.data(), text.size());
   close_regular(in);
   if (got > longest_level_file) {
     std::fprintf(stderr, "%s: is longer than %zu bytes, far more than a level\n", file_name, longest_level_file);
-    return unreadable;
+    return Unreadable;
   }
   text.resize(got);
-  return write_new_file(copy_name, text) ? copied : not_written;
+  return write_new_file(copy_name, text) ? Copied : NotWritten;
 }
 
 // The highest level number the game reads (Data/level1.txt to level9.txt).
@@ -128,19 +128,19 @@ int copy_link(const std::string& given, const std::string& folder, int first) {
   std::string text;
   if (!link_text(given, text)) {
     std::fprintf(stderr, "orvandel: the address holds no level link: a link is the part after its '#'\n");
-    return unreadable;
+    return Unreadable;
   }
   const LevelLink link = decode_level_link(text);
   if (!link.ok) {
     std::fprintf(stderr, "orvandel: %s\n", link.reason.c_str());
-    return unreadable;
+    return Unreadable;
   }
   const int count = static_cast<int>(link.mazes.size());
   const int last = first + count - 1;
   if (last > last_level) {
     std::fprintf(stderr, "orvandel: more than %d levels given: the link's %d mazes would be levels %d to %d\n",
                  last_level, count, first, last);
-    return too_many;
+    return TooMany;
   }
   const auto name_of = [&](int k) { return folder + "/level" + std::to_string(first + k) + ".txt"; };
   const auto remove_first = [&](int made) {
@@ -149,16 +149,16 @@ int copy_link(const std::string& given, const std::string& folder, int first) {
   for (int k = 0; k < count; ++k) {
     if (!write_new_file(name_of(k), maze_text(link.mazes[static_cast<std::size_t>(k)]))) {
       remove_first(k);
-      return not_written;
+      return NotWritten;
     }
   }
   std::printf("%d\n", count);
   if (std::fflush(stdout) != 0) {
     std::fprintf(stderr, "orvandel-copy-level: the count of mazes cannot be written: %s\n", std::strerror(errno));
     remove_first(count);
-    return not_written;
+    return NotWritten;
   }
-  return copied;
+  return Copied;
 }
 
 }  // namespace
@@ -169,7 +169,7 @@ int main(int argc, char** argv) {
   }
   if (argc != 3 || argv[1][0] == '\0' || argv[2][0] == '\0') {
     std::fprintf(stderr, "usage: orvandel-copy-level FILE COPY\n       orvandel-copy-level --link LINK FOLDER N (N from 1 to 9)\n");
-    return usage_error;
+    return UsageError;
   }
   return copy_level(argv[1], argv[2]);
 }

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "common/play_folder.h"
+#include "common/windows_text.h"
 #include "maze/level_link.h"
 #include "maze/level_verdict.h"
 #include "maze/maze.h"
@@ -36,14 +37,6 @@ namespace {
 
 constexpr int max_levels = 9;
 constexpr int usage_status = 2;
-
-std::string narrow(const std::wstring& text) {
-  if (text.empty()) return std::string();
-  const int n = WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
-  if (n > 0) WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &out[0], n, nullptr, nullptr);
-  return out;
-}
 
 void say(const std::string& line) {
   std::fprintf(stderr, "orvandel-levels: %s\n", line.c_str());

@@ -28,6 +28,3 @@ void remove_play_folder(const std::wstring& folder);
 
 // The folder of the running program (its .exe), with a final "\"; empty when unknown.
 std::wstring program_folder();
-
-// The words of a Win32 error code, after `what`: "cannot make a folder: Access denied".
-std::string windows_error(const std::string& what, unsigned long code);

@@ -1,5 +1,6 @@
 // A private folder for one run of the game on levels of its own, by Win32's file calls.
 #include "common/play_folder.h"
+#include "common/windows_text.h"
 
 #include <windows.h>
 
@@ -24,18 +25,6 @@ bool wanted(const wchar_t* name, const std::vector<std::wstring>& only) {
 }
 
 }  // namespace
-
-std::string windows_error(const std::string& what, unsigned long code) {
-  char text[256] = "";
-  const DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text,
-                                 sizeof text, nullptr);
-  std::string words(text, n);
-  while (!words.empty() && (words.back() == '\n' || words.back() == '\r' || words.back() == ' ' || words.back() == '.')) {
-    words.pop_back();
-  }
-  if (words.empty()) words = "error " + std::to_string(code);
-  return what + ": " + words;
-}
 
 std::wstring program_folder() {
   std::wstring path(MAX_PATH, L'\0');

@@ -329,7 +329,7 @@ void play_in_game(const std::vector<Maze>& mazes, bool in_pack, int first, int p
 
 void play() {
   check_if_changed();   // the events before it in the frame may have changed the maze
-  if (state.check.verdict != CheckVerdict::solvable) {
+  if (state.check.verdict != CheckVerdict::Solvable) {
     say(std::string("Cannot play: ") + verdict_words(state.check.verdict), Ink::Bad);
     return;
   }
@@ -392,7 +392,7 @@ void toggle_pack_view() {
 
 void pack_add_maze() {
   check_if_changed();
-  if (state.check.verdict != CheckVerdict::solvable) {
+  if (state.check.verdict != CheckVerdict::Solvable) {
     say(std::string("Not added: ") + verdict_words(state.check.verdict) + ". The pack holds playable mazes", Ink::Bad);
   } else if (!pack_add(state.pack, state.editing.maze)) {
     say("The pack is full: nine mazes", Ink::Bad);

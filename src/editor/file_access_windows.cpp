@@ -13,18 +13,11 @@
 #include <cstdio>
 #include <vector>
 
+#include "common/windows_text.h"
 #include "maze/level_verdict.h"
 #include "maze/maze.h"
 
 namespace {
-
-std::wstring wide(const std::string& text) {
-  if (text.empty()) return std::wstring();
-  const int n = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring out(static_cast<std::size_t>(n > 0 ? n : 0), L'\0');
-  if (n > 0) MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &out[0], n);
-  return out;
-}
 
 std::string name_of(const std::string& path) {
   const std::size_t slash = path.find_last_of("/\\");
@@ -35,18 +28,6 @@ std::string name_of(const std::string& path) {
 std::wstring folder_of(const std::wstring& path) {
   const std::size_t slash = path.find_last_of(L"/\\");
   return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
-}
-
-std::string system_error(const std::string& what, DWORD code) {
-  char text[256] = "";
-  const DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text,
-                                 sizeof text, nullptr);
-  std::string words(text, n);
-  while (!words.empty() && (words.back() == '\n' || words.back() == '\r' || words.back() == ' ' || words.back() == '.')) {
-    words.pop_back();
-  }
-  if (words.empty()) words = "error " + std::to_string(code);
-  return what + ": " + words;
 }
 
 bool missing(DWORD code) { return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND; }
@@ -81,13 +62,13 @@ std::string refusal(const std::string& path, DWORD code, FileIdentity& named) {
     const DWORD look_code = GetLastError();
     if (missing(look_code)) return "no file " + name;
     named.exists = true;   // something may be there: better not treated as missing
-    return system_error("cannot read " + name, code);
+    return windows_error("cannot read " + name, code);
   }
   named.exists = true;
   const HANDLE look = open_to_look(where);
   if (look == INVALID_HANDLE_VALUE) {
     if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 && missing(GetLastError())) return name + " is a link to no file";
-    return system_error("cannot read " + name, code);
+    return windows_error("cannot read " + name, code);
   }
   BY_HANDLE_FILE_INFORMATION info;
   const bool known = GetFileInformationByHandle(look, &info) != 0;
@@ -95,7 +76,7 @@ std::string refusal(const std::string& path, DWORD code, FileIdentity& named) {
   const std::string kind = kind_words(look, known ? &info : nullptr);
   CloseHandle(look);
   if (!kind.empty()) return name + " is " + kind + ", not a level file";
-  return system_error("cannot read " + name, code);
+  return windows_error("cannot read " + name, code);
 }
 
 bool write_all(HANDLE file, const std::string& bytes) {
@@ -198,7 +179,7 @@ SaveOutcome save_level_file(const std::string& path, const Maze& maze, const Fil
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     const DWORD code = GetLastError();
     if (!missing(code)) {
-      error = system_error("cannot look at " + name, code);
+      error = windows_error("cannot look at " + name, code);
       return SaveOutcome::Failed;
     }
     exists = false;
@@ -208,7 +189,7 @@ SaveOutcome save_level_file(const std::string& path, const Maze& maze, const Fil
       const DWORD code = GetLastError();
       error = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 && missing(code)
                   ? name + " is a link to no file: not saved through it"
-                  : system_error("cannot look at " + name, code);
+                  : windows_error("cannot look at " + name, code);
       return SaveOutcome::Failed;
     }
     BY_HANDLE_FILE_INFORMATION info;
@@ -239,7 +220,7 @@ SaveOutcome save_level_file(const std::string& path, const Maze& maze, const Fil
     if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) break;
   }
   if (file == INVALID_HANDLE_VALUE) {
-    error = system_error("cannot write beside " + name, GetLastError());
+    error = windows_error("cannot write beside " + name, GetLastError());
     return SaveOutcome::Failed;
   }
   const bool wrote = write_all(file, maze_text(maze));
@@ -248,7 +229,7 @@ SaveOutcome save_level_file(const std::string& path, const Maze& maze, const Fil
   const DWORD flush_code = GetLastError();
   const bool closed = CloseHandle(file) != 0;
   if (!wrote || !flushed || !closed) {
-    error = system_error("cannot write " + name, !wrote ? write_code : !flushed ? flush_code : GetLastError());
+    error = windows_error("cannot write " + name, !wrote ? write_code : !flushed ? flush_code : GetLastError());
     DeleteFileW(temporary.c_str());
     return SaveOutcome::Failed;
   }
@@ -258,7 +239,7 @@ SaveOutcome save_level_file(const std::string& path, const Maze& maze, const Fil
     const DWORD code = GetLastError();
     DeleteFileW(temporary.c_str());
     if (!exists && (code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS)) return SaveOutcome::Exists;
-    error = system_error("cannot put " + name + " in place", code);
+    error = windows_error("cannot put " + name + " in place", code);
     return SaveOutcome::Failed;
   }
   written = FileIdentity{};

@@ -19,28 +19,13 @@
 #include <cstring>
 #include <vector>
 
+#include "common/windows_text.h"
 #include "editor/kept_names.h"
 #include "maze/level_verdict.h"
 
 namespace {
 
 constexpr std::size_t kept_limit = 8192;   // a path line and a level file
-
-std::wstring wide(const std::string& text) {
-  if (text.empty()) return std::wstring();
-  const int n = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring out(static_cast<std::size_t>(n > 0 ? n : 0), L'\0');
-  if (n > 0) MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &out[0], n);
-  return out;
-}
-
-std::string narrow(const std::wstring& text) {
-  if (text.empty()) return std::string();
-  const int n = WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
-  if (n > 0) WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &out[0], n, nullptr, nullptr);
-  return out;
-}
 
 // %LOCALAPPDATA%\Orvandel; empty when LOCALAPPDATA is not set to a full path.
 std::wstring state_folder() {

@@ -13,16 +13,16 @@ constexpr std::size_t most_report_lines = 7;
 
 CheckVerdict verdict_of(LevelFault fault) {
   switch (fault) {
-    case LevelFault::none: return CheckVerdict::solvable;
-    case LevelFault::no_start: return CheckVerdict::no_start;
-    case LevelFault::no_goal: return CheckVerdict::no_goal;
-    case LevelFault::walled_in: return CheckVerdict::walled_in;
-    case LevelFault::too_narrow: return CheckVerdict::too_narrow;
-    case LevelFault::not_a_grid:
-    case LevelFault::several_starts:
-    case LevelFault::open_border: break;
+    case LevelFault::None: return CheckVerdict::Solvable;
+    case LevelFault::NoStart: return CheckVerdict::NoStart;
+    case LevelFault::NoGoal: return CheckVerdict::NoGoal;
+    case LevelFault::WalledIn: return CheckVerdict::WalledIn;
+    case LevelFault::TooNarrow: return CheckVerdict::TooNarrow;
+    case LevelFault::NotAGrid:
+    case LevelFault::SeveralStarts:
+    case LevelFault::OpenBorder: break;
   }
-  return CheckVerdict::malformed;
+  return CheckVerdict::Malformed;
 }
 
 // Adds the text broken into lines of the panel's width; a report longer than the panel holds
@@ -51,7 +51,7 @@ LiveCheck check_maze(const Maze& maze) {
   check.level = judge_maze(maze);
   check.analysis = check.level.analysis;
   check.verdict = verdict_of(check.level.fault);
-  if (check.verdict == CheckVerdict::walled_in || check.verdict == CheckVerdict::too_narrow) {
+  if (check.verdict == CheckVerdict::WalledIn || check.verdict == CheckVerdict::TooNarrow) {
     for (int i = 0; i < level_cell_count; ++i) {
       check.unreached[i] = maze.cells[i] != Wall && !check.analysis.reachable[i];
     }
@@ -61,12 +61,12 @@ LiveCheck check_maze(const Maze& maze) {
 
 const char* verdict_words(CheckVerdict verdict) {
   switch (verdict) {
-    case CheckVerdict::solvable: return "Solvable";
-    case CheckVerdict::no_start: return "No start";
-    case CheckVerdict::no_goal: return "No goal";
-    case CheckVerdict::malformed: return "Not a level";
-    case CheckVerdict::walled_in: return "Walled in";
-    case CheckVerdict::too_narrow: return "Too narrow";
+    case CheckVerdict::Solvable: return "Solvable";
+    case CheckVerdict::NoStart: return "No start";
+    case CheckVerdict::NoGoal: return "No goal";
+    case CheckVerdict::Malformed: return "Not a level";
+    case CheckVerdict::WalledIn: return "Walled in";
+    case CheckVerdict::TooNarrow: return "Too narrow";
   }
   return "";
 }
@@ -74,11 +74,11 @@ const char* verdict_words(CheckVerdict verdict) {
 std::vector<CheckLine> check_report(const LiveCheck& check) {
   const MazeAnalysis& a = check.analysis;
   std::vector<CheckLine> lines;
-  const bool solved = check.verdict == CheckVerdict::solvable;
+  const bool solved = check.verdict == CheckVerdict::Solvable;
   add_wrapped(lines, std::string(verdict_words(check.verdict)) + (solved ? ": a goal is reached" : ": no way through"),
               solved ? Ink::Good : Ink::Bad);
   switch (check.verdict) {
-    case CheckVerdict::solvable: {
+    case CheckVerdict::Solvable: {
       add_wrapped(lines, figure("Way", a.way_px, " px (dots)"), Ink::Plain);
       add_wrapped(lines, figure("Room", a.clearance_px, " px"), Ink::Plain);
       add_wrapped(lines, figure("Turns", a.turns, ""), Ink::Plain);
@@ -89,19 +89,19 @@ std::vector<CheckLine> check_report(const LiveCheck& check) {
       add_wrapped(lines, text, Ink::Plain);
       break;
     }
-    case CheckVerdict::no_start:
+    case CheckVerdict::NoStart:
       add_wrapped(lines, "Place a start (tool 3).", Ink::Dim);
       break;
-    case CheckVerdict::no_goal:
+    case CheckVerdict::NoGoal:
       add_wrapped(lines, "Place a goal (tool 4).", Ink::Dim);
       break;
-    case CheckVerdict::malformed:
+    case CheckVerdict::Malformed:
       add_wrapped(lines, "It " + check.level.problems.front() + ".", Ink::Dim);
       break;
-    case CheckVerdict::walled_in:
+    case CheckVerdict::WalledIn:
       add_wrapped(lines, "Walls keep every goal out of reach: the dimmed cells lie beyond the start's area.", Ink::Dim);
       break;
-    case CheckVerdict::too_narrow:
+    case CheckVerdict::TooNarrow:
       add_wrapped(lines, "The way closes where the two cells ringed in red touch only at a corner: open a cell beside them.",
                   Ink::Dim);
       break;

@@ -10,16 +10,16 @@
 #include "maze/level_verdict.h"
 #include "maze/maze_analysis.h"
 
-// What judge_maze says, as the panel tells it: solvable exactly when the maze is playable.
-// malformed: several starts or an open border, told by the verdict's first problem. too_narrow:
+// What judge_maze says, as the panel tells it: Solvable exactly when the maze is playable.
+// Malformed: several starts or an open border, told by the verdict's first problem. TooNarrow:
 // walled in, but the open cells reach a goal where two of them touch only at a corner, a gap
 // no light passes.
-enum class CheckVerdict { solvable, no_start, no_goal, malformed, walled_in, too_narrow };
+enum class CheckVerdict { Solvable, NoStart, NoGoal, Malformed, WalledIn, TooNarrow };
 
 struct LiveCheck {
   LevelVerdict level;      // judge_maze of the maze, exactly as the level checker sees it
   MazeAnalysis analysis;   // level.analysis: the figures, the way and the reachable area
-  CheckVerdict verdict = CheckVerdict::no_start;
+  CheckVerdict verdict = CheckVerdict::NoStart;
   // Open cells (no wall) the start cannot reach, shown dimmed when no goal can be reached:
   // where the reachable area ends.
   std::array<bool, level_cell_count> unreached{};

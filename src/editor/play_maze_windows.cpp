@@ -8,6 +8,7 @@
 #include <cwchar>
 
 #include "common/play_folder.h"
+#include "common/windows_text.h"
 #include "maze/game_run.h"
 #include "maze/maze.h"
 

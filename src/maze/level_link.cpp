@@ -14,7 +14,7 @@ constexpr std::size_t maze_bytes = cell_bytes + 1;                       // and 
 constexpr std::size_t header_bytes = 1;
 constexpr std::size_t checksum_bytes = 4;
 
-enum CellCode : std::uint8_t { wall_code = 0, floor_code = 1, goal_code = 2 };
+enum CellCode : std::uint8_t { WallCode = 0, FloorCode = 1, GoalCode = 2 };
 
 const char base64url[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
 
@@ -71,7 +71,7 @@ std::string encode_level_link(const std::vector<Maze>& mazes) {
       std::uint8_t b = 0;
       for (int k = 0; k < cells_per_byte; ++k) {
         const CellKind kind = maze.cells[at * cells_per_byte + static_cast<std::size_t>(k)];
-        const std::uint8_t code = kind == Wall ? wall_code : kind == Goal ? goal_code : floor_code;
+        const std::uint8_t code = kind == Wall ? WallCode : kind == Goal ? GoalCode : FloorCode;
         b = static_cast<std::uint8_t>(b << 2 | code);
       }
       bytes.push_back(b);
@@ -137,12 +137,12 @@ LevelLink decode_level_link(const std::string& text) {
     for (int i = 0; i < level_cell_count; ++i) {
       const std::uint8_t b = bytes[base + static_cast<std::size_t>(i / cells_per_byte)];
       const int code = (b >> (2 * (cells_per_byte - 1 - i % cells_per_byte))) & 3;
-      if (code > goal_code) {
+      if (code > GoalCode) {
         return refused("has a cell of no kind at row " + std::to_string(i / level_columns + 1) + ", column " +
                            std::to_string(i % level_columns + 1),
                        which);
       }
-      maze.cells[i] = code == wall_code ? Wall : code == goal_code ? Goal : Floor;
+      maze.cells[i] = code == WallCode ? Wall : code == GoalCode ? Goal : Floor;
     }
     const int start = bytes[base + cell_bytes];
     if (start >= level_cell_count) return refused("puts its start outside the maze", which);

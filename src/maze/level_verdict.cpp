@@ -159,18 +159,18 @@ LevelVerdict judge_maze(const Maze& maze) {
   }
   std::vector<LevelFault> faults;
   if (starts == 0) {
-    faults.push_back(LevelFault::no_start);
+    faults.push_back(LevelFault::NoStart);
     verdict.problems.push_back("has no start cell (\"s\")");
   } else if (starts > 1) {
-    faults.push_back(LevelFault::several_starts);
+    faults.push_back(LevelFault::SeveralStarts);
     verdict.problems.push_back("has " + std::to_string(starts) + " start cells (\"s\"), not exactly one");
   }
   if (goals == 0) {
-    faults.push_back(LevelFault::no_goal);
+    faults.push_back(LevelFault::NoGoal);
     verdict.problems.push_back("has no goal cell (\"b\")");
   }
   if (open_border >= 0) {
-    faults.push_back(LevelFault::open_border);
+    faults.push_back(LevelFault::OpenBorder);
     verdict.problems.push_back("has a border that is not walled all round (\"x\"): " + at_cell(open_border) +
                                " is open");
   }
@@ -181,9 +181,9 @@ LevelVerdict judge_maze(const Maze& maze) {
   }
   find_maze_start(verdict.maze);
   verdict.analysis = analyse_maze(verdict.maze);
-  if (verdict.analysis.verdict == MazeVerdict::solvable) {
+  if (verdict.analysis.verdict == MazeVerdict::Solvable) {
     verdict.standing = LevelStanding::Playable;
-    verdict.fault = LevelFault::none;
+    verdict.fault = LevelFault::None;
     return verdict;
   }
   verdict.standing = LevelStanding::Unsolvable;
@@ -192,13 +192,13 @@ LevelVerdict judge_maze(const Maze& maze) {
   int inside, beyond;
   corner_pinch(verdict.maze, verdict.analysis, inside, beyond);
   if (inside >= 0) {
-    verdict.fault = LevelFault::too_narrow;
+    verdict.fault = LevelFault::TooNarrow;
     verdict.pinch_inside = inside;
     verdict.pinch_beyond = beyond;
     verdict.problems.push_back("too narrow: no goal can be reached " + from + "; the way closes where " +
                                at_cell(inside) + " and " + at_cell(beyond) + " touch only at a corner");
   } else {
-    verdict.fault = LevelFault::walled_in;
+    verdict.fault = LevelFault::WalledIn;
     verdict.problems.push_back("no goal can be reached " + from);
   }
   return verdict;
@@ -209,7 +209,7 @@ LevelVerdict judge_level_text(const std::string& bytes) {
   if (!text.grid) {
     LevelVerdict verdict;
     verdict.standing = LevelStanding::Malformed;
-    verdict.fault = LevelFault::not_a_grid;
+    verdict.fault = LevelFault::NotAGrid;
     verdict.problems = std::move(text.problems);
     verdict.maze.cells.fill(Floor);
     return verdict;
@@ -220,7 +220,7 @@ LevelVerdict judge_level_text(const std::string& bytes) {
 LevelVerdict judge_level_file(const std::string& path) {
   LevelVerdict refused;
   refused.standing = LevelStanding::Malformed;
-  refused.fault = LevelFault::not_a_grid;
+  refused.fault = LevelFault::NotAGrid;
   refused.maze.cells.fill(Floor);
   const int fd = open_regular(path.c_str());
   if (fd < 0) {

@@ -23,10 +23,10 @@ constexpr std::size_t longest_level_file = 64 * 1024;
 // no goal is in reach of the light from the start, walled in or too narrow).
 enum class LevelStanding { Playable, Malformed, Unsolvable };
 
-// The most telling fault, the one the first problem names: none when playable; not_a_grid for
+// The most telling fault, the one the first problem names: None when playable; NotAGrid for
 // a text that is no grid of 12 lines of 16 cells (a byte-order mark included), then the maze's
 // own faults in the order they are told.
-enum class LevelFault { none, not_a_grid, no_start, several_starts, no_goal, open_border, walled_in, too_narrow };
+enum class LevelFault { None, NotAGrid, NoStart, SeveralStarts, NoGoal, OpenBorder, WalledIn, TooNarrow };
 
 // How many problems are told one by one; the rest are counted in one more line.
 constexpr std::size_t most_problems_told = 5;
@@ -50,7 +50,7 @@ LevelText read_level_text(const std::string& bytes);
 
 struct LevelVerdict {
   LevelStanding standing = LevelStanding::Malformed;
-  LevelFault fault = LevelFault::not_a_grid;
+  LevelFault fault = LevelFault::NotAGrid;
   // Why it is not playable, most telling first; empty when playable. At most
   // most_problems_told and one line counting the rest, as in LevelText.
   std::vector<std::string> problems;

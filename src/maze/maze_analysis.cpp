@@ -384,21 +384,21 @@ int difficulty_tenths(int way_px, int clearance_px, int turns, int junctions) {
 MazeAnalysis analyse_maze(const Maze& maze) {
   MazeAnalysis analysis;
   if (!valid_start(maze)) {
-    analysis.verdict = MazeVerdict::no_start;
+    analysis.verdict = MazeVerdict::NoStart;
     return analysis;
   }
   if (std::find(maze.cells.begin(), maze.cells.end(), Goal) == maze.cells.end()) {
-    analysis.verdict = MazeVerdict::no_goal;
+    analysis.verdict = MazeVerdict::NoGoal;
     measure_area(maze, analysis, false);
     return analysis;
   }
   const int way = shortest_way(maze);
   if (way < 0) {
-    analysis.verdict = MazeVerdict::walled_in;
+    analysis.verdict = MazeVerdict::WalledIn;
     measure_area(maze, analysis, false);
     return analysis;
   }
-  analysis.verdict = MazeVerdict::solvable;
+  analysis.verdict = MazeVerdict::Solvable;
   analysis.way_px = way;
   analysis.clearance_px = clearance(maze);
   // The pointer passes from cell to side cell only, so a maze solved by pixels is solved cell by cell too.

@@ -13,10 +13,10 @@
 #include "maze/maze.h"
 
 enum class MazeVerdict {
-  solvable,    // a goal can be reached from the start without touching a wall
-  no_start,    // the start named by the maze is no Start cell
-  no_goal,     // the maze holds no Goal cell
-  walled_in,   // start and goals exist, but walls keep every goal out of reach
+  Solvable,   // a goal can be reached from the start without touching a wall
+  NoStart,    // the start named by the maze is no Start cell
+  NoGoal,     // the maze holds no Goal cell
+  WalledIn,   // start and goals exist, but walls keep every goal out of reach
 };
 
 // A pointer position in display pixels.
@@ -25,7 +25,7 @@ struct PointerPosition {
 };
 
 struct MazeAnalysis {
-  MazeVerdict verdict = MazeVerdict::no_start;
+  MazeVerdict verdict = MazeVerdict::NoStart;
 
   // The pointer's way, as the game probes it: it starts at the start cell's centre and moves in
   // one-pixel steps up, down, left and right within the window through positions where

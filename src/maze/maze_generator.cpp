@@ -406,7 +406,7 @@ GeneratedMaze generate_maze(int difficulty, std::uint64_t seed) {
     // is a maze to fall back on).
     if (best_miss >= 0 && estimate >= 0 && estimate + estimate_short + estimate_spread < lowest_score(difficulty)) continue;
     const MazeAnalysis analysis = analyse_maze(maze);
-    if (analysis.verdict != MazeVerdict::solvable || analysis.clearance_px < promised_clearance(difficulty)) continue;
+    if (analysis.verdict != MazeVerdict::Solvable || analysis.clearance_px < promised_clearance(difficulty)) continue;
     const int miss = figure_miss(difficulty, analysis.difficulty_tenths);
     const int distance = distance_to_aim(difficulty, analysis);
     passed += miss == 0;

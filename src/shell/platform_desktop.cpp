@@ -1,4 +1,5 @@
-// The desktop backend (Linux and Windows): SDL 1.2 does everything itself.
+// The desktop backend (Linux and Windows): SDL 1.2 draws, presents and sleeps; an event filter
+// keeps in order what SDL's 127-event queue has no room for, so a flood loses no quit or release.
 #include "shell/platform.h"
 #include "shell/sdl_pictures.h"
 

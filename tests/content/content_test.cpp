@@ -207,8 +207,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Expected{"editorPanel.bmp", panel_width, panel_height},
                       Expected{"editorButtons.bmp", button_sheet_width, 2 * panel_button_height},
                       Expected{"editorMarks.bmp", mark_count * cell_size, cell_size}),
-    [](const ::testing::TestParamInfo<Expected>& info) {
-      std::string n = info.param.name;
+    [](const ::testing::TestParamInfo<Expected>& param) {
+      std::string n = param.param.name;
       return n.substr(0, n.find('.')) + "_" + n.substr(n.find('.') + 1);
     });
 
@@ -596,8 +596,8 @@ TEST_P(Effect, IsShortLoudAndNeverClips) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Content, Effect, ::testing::Values("click.wav", "nextStage.wav", "crash.wav", "win.wav"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                           std::string n = info.param;
+                         [](const ::testing::TestParamInfo<const char*>& param) {
+                           std::string n = param.param;
                            return n.substr(0, n.find('.'));
                          });
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "case_names.h"
 #include "editor/editor_screen.h"
 #include "editor/level_files.h"
 #include "editor/pack_files.h"
@@ -192,18 +193,18 @@ TEST_F(EditorTest, ThereIsOneStartAndPlacingANewOneMovesIt) {
   EXPECT_EQ(cell(1, 1), Floor);
   EXPECT_EQ(editor_editing().maze.start_column, 9);
   EXPECT_EQ(editor_editing().maze.start_row, 5);
-  EXPECT_EQ(editor_check().verdict, CheckVerdict::solvable);
+  EXPECT_EQ(editor_check().verdict, CheckVerdict::Solvable);
   // A wall over the start leaves none, and the live check says so.
   harness::push(harness::key_up(SDLK_1));
   harness::click(centre(9), centre(5));
   run();
   EXPECT_EQ(starts(), 0);
-  EXPECT_EQ(editor_check().verdict, CheckVerdict::no_start);
+  EXPECT_EQ(editor_check().verdict, CheckVerdict::NoStart);
   // Undo brings the start back where it was.
   harness::push(harness::key_up(SDLK_u));
   run();
   EXPECT_EQ(cell(9, 5), Start);
-  EXPECT_EQ(editor_check().verdict, CheckVerdict::solvable);
+  EXPECT_EQ(editor_check().verdict, CheckVerdict::Solvable);
 }
 
 struct VerdictCase {
@@ -214,6 +215,7 @@ struct VerdictCase {
   int unreached_cell;   // an open cell out of reach, when no goal can be reached
   const char* told = "";   // words of the report of a malformed maze
 };
+void PrintTo(const VerdictCase& c, std::ostream* os) { *os << c.name; }
 
 class LiveCheckTest : public EditorTest, public ::testing::WithParamInterface<VerdictCase> {};
 
@@ -232,13 +234,13 @@ TEST_P(LiveCheckTest, SaysWhetherAGoalCanBeReachedAndShowsWhy) {
   EXPECT_EQ(check.analysis.difficulty_tenths, expected.difficulty_tenths);
   ASSERT_FALSE(harness::frames.empty());
   const harness::Frame& shown = harness::frames.back();
-  if (c.verdict == CheckVerdict::solvable) {
+  if (c.verdict == CheckVerdict::Solvable) {
     ASSERT_GT(check.analysis.cell_way.size(), 2u);
     const int on_way = check.analysis.cell_way[1];
     EXPECT_EQ(shown.at(centre(on_way % level_columns), centre(on_way / level_columns)), way_rgb);
     EXPECT_GT(check.analysis.difficulty_tenths, 0);
   }
-  if (c.verdict == CheckVerdict::walled_in || c.verdict == CheckVerdict::too_narrow) {
+  if (c.verdict == CheckVerdict::WalledIn || c.verdict == CheckVerdict::TooNarrow) {
     const int column = c.unreached_cell % level_columns, row = c.unreached_cell / level_columns;
     EXPECT_TRUE(check.unreached[c.unreached_cell]);
     EXPECT_EQ(shown.at(column * cell_size, row * cell_size), unreached_rgb);
@@ -246,14 +248,14 @@ TEST_P(LiveCheckTest, SaysWhetherAGoalCanBeReachedAndShowsWhy) {
   }
   // The checker's verdict on the same file, and a maze it refuses is not played.
   const LevelVerdict checked = judge_level_file(path("level1.txt"));
-  EXPECT_EQ(checked.standing == LevelStanding::Playable, c.verdict == CheckVerdict::solvable);
+  EXPECT_EQ(checked.standing == LevelStanding::Playable, c.verdict == CheckVerdict::Solvable);
   EXPECT_EQ(check.level.problems, checked.problems);
-  if (c.verdict == CheckVerdict::malformed) {
+  if (c.verdict == CheckVerdict::Malformed) {
     std::string told;
     for (const CheckLine& line : check_report(check)) told += line.text + " ";
     EXPECT_NE(told.find(c.told), std::string::npos) << told;
   }
-  if (c.verdict != CheckVerdict::solvable) {
+  if (c.verdict != CheckVerdict::Solvable) {
     harness::push(harness::key_up(SDLK_p));
     run();
     EXPECT_EQ(editor_message(), std::string("Cannot play: ") + verdict_words(c.verdict));
@@ -264,39 +266,39 @@ TEST_P(LiveCheckTest, SaysWhetherAGoalCanBeReachedAndShowsWhy) {
 INSTANTIATE_TEST_SUITE_P(
     Mazes, LiveCheckTest,
     ::testing::Values(
-        VerdictCase{"solvable",
+        VerdictCase{"Solvable",
                     {"xxxxxxxxxxxxxxxx", "xoooooooooooooox", "xoxxxxxxxxxxxxox", "xoxoooooooooooox",
                      "xoxoxxxxxxxxxxox", "xsooxoooooooooox", "xxxxxoxxxxxxxxox", "xoooooxoooooooox",
                      "xoxxxxxoxxxxxxxx", "xoooooooooooooox", "xxxxxxxxxxxxxxbx", "xxxxxxxxxxxxxxxx"},
-                    CheckVerdict::solvable, "Solvable: a goal is reached", 0},
-        VerdictCase{"walled_in",
+                    CheckVerdict::Solvable, "Solvable: a goal is reached", 0},
+        VerdictCase{"WalledIn",
                     {"xxxxxxxxxxxxxxxx", "xoooooxoooooooox", "xoooooxoooooooox", "xoooooxoooooooox",
                      "xoooooxoooooooox", "xsooooxoooooobox", "xoooooxoooooooox", "xoooooxoooooooox",
                      "xoooooxoooooooox", "xoooooxoooooooox", "xoooooxoooooooox", "xxxxxxxxxxxxxxxx"},
-                    CheckVerdict::walled_in, "Walled in: no way through", maze_cell(13, 5)},
-        VerdictCase{"no_goal",
+                    CheckVerdict::WalledIn, "Walled in: no way through", maze_cell(13, 5)},
+        VerdictCase{"NoGoal",
                     {"xxxxxxxxxxxxxxxx", "xoooooooooooooox", "xoooooooooooooox", "xoooooooooooooox",
                      "xoooooooooooooox", "xsoooooooooooxox", "xoooooooooooooox", "xoooooooooooooox",
                      "xoooooooooooooox", "xoooooooooooooox", "xoooooooooooooox", "xxxxxxxxxxxxxxxx"},
-                    CheckVerdict::no_goal, "No goal: no way through", 0},
+                    CheckVerdict::NoGoal, "No goal: no way through", 0},
         // Two halls that meet only at the corner of (6, 6) and (7, 7).
-        VerdictCase{"too_narrow",
+        VerdictCase{"TooNarrow",
                     {"xxxxxxxxxxxxxxxx", "xooooooxxxxxxxxx", "xooooooxxxxxxxxx", "xooooooxxxxxxxxx",
                      "xooooooxxxxxxxxx", "xsoooooxxxxxxxxx", "xooooooxxxxxxxxx", "xxxxxxxoooooooox",
                      "xxxxxxxooooooobx", "xxxxxxxoooooooox", "xxxxxxxoooooooox", "xxxxxxxxxxxxxxxx"},
-                    CheckVerdict::too_narrow, "Too narrow: no way through", maze_cell(10, 8)},
+                    CheckVerdict::TooNarrow, "Too narrow: no way through", maze_cell(10, 8)},
         // A floor cell in the border: the light would leave the window, and the checker refuses it.
-        VerdictCase{"open_border",
+        VerdictCase{"OpenBorder",
                     {"xxxxxxxxxxxxxxxx", "xoooooooooooooox", "xoooooooooooooox", "xoooooooooooooox",
                      "xoooooooooooooox", "osoooooooooooobx", "xoooooooooooooox", "xoooooooooooooox",
                      "xoooooooooooooox", "xoooooooooooooox", "xoooooooooooooox", "xxxxxxxxxxxxxxxx"},
-                    CheckVerdict::malformed, "Not a level: no way through", 0, "row 6, column 1 is open"},
-        VerdictCase{"no_start",
+                    CheckVerdict::Malformed, "Not a level: no way through", 0, "row 6, column 1 is open"},
+        VerdictCase{"NoStart",
                     {"xxxxxxxxxxxxxxxx", "xoooooooooooooox", "xoooooooooooooox", "xoooooooooooooox",
                      "xoooooooooooooox", "xoooooooooooobox", "xoooooooooooooox", "xoooooooooooooox",
                      "xoooooooooooooox", "xoooooooooooooox", "xoooooooooooooox", "xxxxxxxxxxxxxxxx"},
-                    CheckVerdict::no_start, "No start: no way through", 0}),
-    [](const ::testing::TestParamInfo<VerdictCase>& info) { return std::string(info.param.name); });
+                    CheckVerdict::NoStart, "No start: no way through", 0}),
+    harness::CaseName());
 
 // A maze value with two Start cells (none the editor makes, but one a caller may hand in) is
 // no level, as the checker says of such a file.
@@ -311,7 +313,7 @@ TEST(LiveCheck, TwoStartsAreNoLevel) {
   maze.start_column = 3;
   maze.start_row = 5;
   const LiveCheck check = check_maze(maze);
-  EXPECT_EQ(check.verdict, CheckVerdict::malformed);
+  EXPECT_EQ(check.verdict, CheckVerdict::Malformed);
   const std::vector<CheckLine> report = check_report(check);
   ASSERT_GE(report.size(), 2u);
   EXPECT_EQ(report[0].text, "Not a level: no way through");
@@ -498,7 +500,7 @@ TEST_F(EditorTest, GeneratesAProvenMazeOfTheChosenDifficulty) {
   ASSERT_EQ(editor_message().rfind(said, 0), 0u) << editor_message();
   const std::uint64_t seed = std::stoull(editor_message().substr(said.size()));
   EXPECT_EQ(maze_text(editor_editing().maze), maze_text(generate_maze(4, seed).maze));
-  EXPECT_EQ(editor_check().verdict, CheckVerdict::solvable);
+  EXPECT_EQ(editor_check().verdict, CheckVerdict::Solvable);
   EXPECT_TRUE(editor_editing().unsaved);
   click(button(4, 0));   // the Generate button: the next seed
   run();
@@ -1463,6 +1465,7 @@ struct FaultCase {
   std::vector<std::string> rows;   // empty: a file that is no grid
   LevelFault fault;
 };
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
 
 class PanelFitTest : public EditorTest, public ::testing::WithParamInterface<FaultCase> {};
 
@@ -1495,39 +1498,39 @@ TEST_P(PanelFitTest, EveryLineOfTheVerdictFitsThePanel) {
 INSTANTIATE_TEST_SUITE_P(
     Faults, PanelFitTest,
     ::testing::Values(
-        FaultCase{"none", hall, LevelFault::none},
-        FaultCase{"not_a_grid", {}, LevelFault::not_a_grid},
-        FaultCase{"no_start",
+        FaultCase{"None", hall, LevelFault::None},
+        FaultCase{"NotAGrid", {}, LevelFault::NotAGrid},
+        FaultCase{"NoStart",
                   {"xxxxxxxxxxxxxxxx", "xoooooooooooooox", "xoooooooooooooox", "xoooooooooooooox",
                    "xoooooooooooooox", "xoooooooooooobox", "xoooooooooooooox", "xoooooooooooooox",
                    "xoooooooooooooox", "xoooooooooooooox", "xoooooooooooooox", "xxxxxxxxxxxxxxxx"},
-                  LevelFault::no_start},
-        FaultCase{"several_starts",
+                  LevelFault::NoStart},
+        FaultCase{"SeveralStarts",
                   {"xxxxxxxxxxxxxxxx", "xsooooooooooooox", "xoooooooooooooox", "xoooooooooooooox",
                    "xoooooooooooooox", "xoooooooooooobox", "xoooooooooooooox", "xoooooooooooooox",
                    "xoooooooooooooox", "xoooooooooooooox", "xooooooooooooosx", "xxxxxxxxxxxxxxxx"},
-                  LevelFault::several_starts},
-        FaultCase{"no_goal",
+                  LevelFault::SeveralStarts},
+        FaultCase{"NoGoal",
                   {"xxxxxxxxxxxxxxxx", "xsooooooooooooox", "xoooooooooooooox", "xoooooooooooooox",
                    "xoooooooooooooox", "xoooooooooooooox", "xoooooooooooooox", "xoooooooooooooox",
                    "xoooooooooooooox", "xoooooooooooooox", "xoooooooooooooox", "xxxxxxxxxxxxxxxx"},
-                  LevelFault::no_goal},
-        FaultCase{"open_border",
+                  LevelFault::NoGoal},
+        FaultCase{"OpenBorder",
                   {"xxxxxxxxxxxxxxxx", "xsooooooooooooox", "xoooooooooooooox", "xoooooooooooooox",
                    "xoooooooooooooox", "xoooooooooooobox", "xoooooooooooooox", "xoooooooooooooox",
                    "xoooooooooooooox", "xoooooooooooooox", "xoooooooooooooox", "xxxxxxxxxxxxxxox"},
-                  LevelFault::open_border},
-        FaultCase{"walled_in",
+                  LevelFault::OpenBorder},
+        FaultCase{"WalledIn",
                   {"xxxxxxxxxxxxxxxx", "xoooooxoooooooox", "xoooooxoooooooox", "xoooooxoooooooox",
                    "xoooooxoooooooox", "xsooooxoooooobox", "xoooooxoooooooox", "xoooooxoooooooox",
                    "xoooooxoooooooox", "xoooooxoooooooox", "xoooooxoooooooox", "xxxxxxxxxxxxxxxx"},
-                  LevelFault::walled_in},
-        FaultCase{"too_narrow",
+                  LevelFault::WalledIn},
+        FaultCase{"TooNarrow",
                   {"xxxxxxxxxxxxxxxx", "xooooooxxxxxxxxx", "xooooooxxxxxxxxx", "xooooooxxxxxxxxx",
                    "xooooooxxxxxxxxx", "xsoooooxxxxxxxxx", "xooooooxxxxxxxxx", "xxxxxxxoooooooox",
                    "xxxxxxxooooooobx", "xxxxxxxoooooooox", "xxxxxxxoooooooox", "xxxxxxxxxxxxxxxx"},
-                  LevelFault::too_narrow}),
-    [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
+                  LevelFault::TooNarrow}),
+    harness::CaseName());
 
 // The two cells where the way is pinched to a corner are ringed in the maze, and only they.
 TEST_F(EditorTest, ThePinchOfATooNarrowWayIsMarked) {
@@ -1549,7 +1552,7 @@ TEST_F(EditorTest, ThePinchOfATooNarrowWayIsMarked) {
   harness::push(harness::key_up(SDLK_2));
   harness::click(centre(7), centre(6));
   run();
-  EXPECT_EQ(editor_check().verdict, CheckVerdict::solvable);
+  EXPECT_EQ(editor_check().verdict, CheckVerdict::Solvable);
   EXPECT_EQ(editor_check().level.pinch_inside, -1);
   EXPECT_NE(harness::frames.back().at(6 * cell_size + 1, 6 * cell_size + cell_size / 2), pinch_rgb);
 }

@@ -184,7 +184,7 @@ TEST_F(VerdictTable, TheGameTheCheckerTheEditorAndLinksAgreeOnEveryMaze) {
     }
     EXPECT_EQ(opened.cells, verdict.maze.cells);
     const LiveCheck check = check_maze(opened);
-    EXPECT_EQ(check.verdict == CheckVerdict::solvable, is_playable);
+    EXPECT_EQ(check.verdict == CheckVerdict::Solvable, is_playable);
     EXPECT_EQ(check.level.problems, verdict.problems);
 
     // A link of the maze is taken exactly when the maze it carries can be played: a link holds
@@ -192,7 +192,7 @@ TEST_F(VerdictTable, TheGameTheCheckerTheEditorAndLinksAgreeOnEveryMaze) {
     const LevelVerdict kept = judge_maze(with_last_start(verdict.maze));
     const LevelLink link = decode_level_link(encode_level_link({verdict.maze}));
     EXPECT_EQ(link.ok, kept.standing == LevelStanding::Playable) << link.reason;
-    if (!link.ok && verdict.fault != LevelFault::no_start) {
+    if (!link.ok && verdict.fault != LevelFault::NoStart) {
       EXPECT_EQ(link.reason, "the link's maze is " + std::string(standing_words(kept.standing)) + ": " +
                                  kept.problems.front());
     }

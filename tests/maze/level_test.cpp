@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "case_names.h"
 #include "harness.h"
 #include "maze/level.h"
 #include "maze/level_picture.h"
@@ -144,7 +145,7 @@ TEST_P(LevelReading, ReadsTheGridAndTheStart) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Level, LevelReading, ::testing::ValuesIn(read_cases()),
-                         [](const ::testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
+                         harness::CaseName());
 
 // A ten-megabyte file reads like its first 192 cells, and its tail is never read.
 TEST(LevelFile, ALongFileIsNotReadToItsEnd) {

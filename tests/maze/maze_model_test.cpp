@@ -148,7 +148,7 @@ TEST(MazeAnalysis, WayAndRoomAreThoseOfAPixelSearch) {
     const Maze& maze = mazes[i];
     const MazeAnalysis a = analyse_maze(maze);
     const int plain = plain_way(maze);
-    ASSERT_EQ(a.verdict == MazeVerdict::solvable, plain >= 0) << "maze " << i << "\n" << maze_text(maze);
+    ASSERT_EQ(a.verdict == MazeVerdict::Solvable, plain >= 0) << "maze " << i << "\n" << maze_text(maze);
     if (plain < 0) continue;
     ++solvable;
     EXPECT_EQ(a.way_px, plain) << "maze " << i << "\n" << maze_text(maze);
@@ -172,7 +172,7 @@ TEST(MazeAnalysis, ShippedLevelsStandAtTheirOwnNumbers) {
     const Maze& maze = read.maze;
     EXPECT_EQ(maze_text(maze), text) << "level " << n;
     const MazeAnalysis a = analyse_maze(maze);
-    ASSERT_EQ(a.verdict, MazeVerdict::solvable) << "level " << n;
+    ASSERT_EQ(a.verdict, MazeVerdict::Solvable) << "level " << n;
     const auto& s = shipped[n - 1];
     EXPECT_EQ(a.way_px, s.way) << "level " << n;
     EXPECT_EQ(a.clearance_px, s.room) << "level " << n;
@@ -195,12 +195,12 @@ TEST(MazeAnalysis, VerdictsSayWhyAMazeCannotBePlayed) {
     MazeVerdict verdict;
     int reachable;   // cells reachable from the start
   } cases[] = {
-      {"solvable", {"xxxxxxxxxxxxxxxx", "xsoooooooooooobx"}, MazeVerdict::solvable, 14},
-      {"walled in", {"xxxxxxxxxxxxxxxx", "xsooxoooooooooob", "xoooxooooooooooo", "xxxxxxxxxxxxxxxx"}, MazeVerdict::walled_in, 6},
-      {"no goal", {"xxxxxxxxxxxxxxxx", "xsoooxxxxxxxxxxx"}, MazeVerdict::no_goal, 4},
-      {"no start", {"xxxxxxxxxxxxxxxx", "xoooooooooooooob"}, MazeVerdict::no_start, 0},
+      {"solvable", {"xxxxxxxxxxxxxxxx", "xsoooooooooooobx"}, MazeVerdict::Solvable, 14},
+      {"walled in", {"xxxxxxxxxxxxxxxx", "xsooxoooooooooob", "xoooxooooooooooo", "xxxxxxxxxxxxxxxx"}, MazeVerdict::WalledIn, 6},
+      {"no goal", {"xxxxxxxxxxxxxxxx", "xsoooxxxxxxxxxxx"}, MazeVerdict::NoGoal, 4},
+      {"no start", {"xxxxxxxxxxxxxxxx", "xoooooooooooooob"}, MazeVerdict::NoStart, 0},
       // one cell wide but shifted: the cells touch at a corner only, which no square passes
-      {"corner only", {"xxxxxxxxxxxxxxxx", "xsxxxxxxxxxxxxxx", "xxbxxxxxxxxxxxxx"}, MazeVerdict::walled_in, 1},
+      {"corner only", {"xxxxxxxxxxxxxxxx", "xsxxxxxxxxxxxxxx", "xxbxxxxxxxxxxxxx"}, MazeVerdict::WalledIn, 1},
   };
   for (const auto& c : cases) {
     std::vector<std::string> rows = c.rows;
@@ -209,7 +209,7 @@ TEST(MazeAnalysis, VerdictsSayWhyAMazeCannotBePlayed) {
     const MazeAnalysis a = analyse_maze(maze);
     EXPECT_EQ(a.verdict, c.verdict) << c.name;
     EXPECT_EQ(std::count(a.reachable.begin(), a.reachable.end(), true), c.reachable) << c.name;
-    if (c.verdict != MazeVerdict::solvable) {
+    if (c.verdict != MazeVerdict::Solvable) {
       EXPECT_EQ(a.way_px, 0) << c.name;
       EXPECT_TRUE(a.cell_way.empty()) << c.name;
       EXPECT_TRUE(pointer_way(maze, 0).empty()) << c.name;
@@ -227,7 +227,7 @@ TEST_P(GeneratedMazes, AThousandAreSolvableWithTheRoomAndFigureOfTheirDifficulty
     const GeneratedMaze g = generate_maze(d, seed);
     const MazeAnalysis a = analyse_maze(g.maze);   // proven again, apart from the generator
     const std::string text = maze_text(g.maze);
-    ASSERT_EQ(a.verdict, MazeVerdict::solvable) << "difficulty " << d << " seed " << seed << "\n" << text;
+    ASSERT_EQ(a.verdict, MazeVerdict::Solvable) << "difficulty " << d << " seed " << seed << "\n" << text;
     ASSERT_GE(a.clearance_px, promised_clearance(d)) << "difficulty " << d << " seed " << seed << "\n" << text;
     ASSERT_GE(a.difficulty_tenths, lowest_figure(d)) << "difficulty " << d << " seed " << seed << "\n" << text;
     ASSERT_LE(a.difficulty_tenths, highest_figure(d)) << "difficulty " << d << " seed " << seed << "\n" << text;
@@ -242,7 +242,8 @@ TEST_P(GeneratedMazes, AThousandAreSolvableWithTheRoomAndFigureOfTheirDifficulty
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Difficulty, GeneratedMazes, testing::Range(easiest_difficulty, hardest_difficulty + 1));
+INSTANTIATE_TEST_SUITE_P(Difficulty, GeneratedMazes, testing::Range(easiest_difficulty, hardest_difficulty + 1),
+                         [](const testing::TestParamInfo<int>& param) { return "Difficulty" + std::to_string(param.param); });
 
 // The figures climb with the difficulty, and so, on average, do the way and its turns.
 TEST(MazeGenerator, FiguresWayAndTurnsRiseWithTheDifficulty) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "case_names.h"
 #include "harness.h"
 #include "maze/level.h"
 #include "maze/probe.h"
@@ -79,7 +80,7 @@ TEST_P(ProbePosition, FindsWallGoalOrClear) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Probe, ProbePosition, ::testing::ValuesIn(probe_cases),
-                         [](const ::testing::TestParamInfo<ProbeCase>& info) { return std::string(info.param.name); });
+                         harness::CaseName());
 
 // A wall column (4) with a gap in row 5, a goal and a wall in row 2, the goal at the corridor's end.
 const std::vector<std::string> path_rows = {
@@ -132,7 +133,7 @@ TEST_P(ProbePath, TestsEveryPixelOfTheWay) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Probe, ProbePath, ::testing::ValuesIn(path_cases),
-                         [](const ::testing::TestParamInfo<PathCase>& info) { return std::string(info.param.name); });
+                         harness::CaseName());
 
 // A path that does not move is the single probe at its place, on clear floor and in a wall.
 TEST(ProbePathStill, IsTheSingleProbe) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "case_names.h"
 #include "events.h"
 #include "shell/frame_loop.h"
 #include "shell/platform.h"
@@ -81,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
         QueueCase{"KeysAndButtonsKeepATakeEach",
                   {harness::key_down(SDLK_a), harness::key_up(SDLK_a), mouse_down(5, 5), motion(6, 6)},
                   {"k", "k", "d 5,5", "m 6,6", "-"}}),
-    [](const ::testing::TestParamInfo<QueueCase>& info) { return std::string(info.param.name); });
+    harness::CaseName());
 
 // A queue filled with motion up to SDL's limit is taken at most merged_motion_capacity
 // positions a frame, every position once and in order, and a press queued after it comes next.

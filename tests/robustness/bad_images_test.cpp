@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "case_names.h"
 #include "harness.h"
 #include "robust_fixture.h"
 #include "test_files.h"
@@ -344,9 +345,7 @@ TEST_P(BadSlide, InTheMiddleOfAShow) {
   harness::reset_game_state();
 }
 
-std::string case_name(const ::testing::TestParamInfo<ImageCase>& info) { return info.param.name; }
-
-INSTANTIATE_TEST_SUITE_P(Robustness, BadImage, ::testing::ValuesIn(image_cases), case_name);
-INSTANTIATE_TEST_SUITE_P(Robustness, BadSlide, ::testing::ValuesIn(tga_cases()), case_name);
+INSTANTIATE_TEST_SUITE_P(Robustness, BadImage, ::testing::ValuesIn(image_cases), harness::CaseName());
+INSTANTIATE_TEST_SUITE_P(Robustness, BadSlide, ::testing::ValuesIn(tga_cases()), harness::CaseName());
 
 }  // namespace

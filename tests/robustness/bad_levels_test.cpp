@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "case_names.h"
 #include "harness.h"
 #include "maze/game_run.h"
 #include "maze/level.h"
@@ -130,6 +131,6 @@ TEST_P(BadLevel, AsTheSecondLevel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Robustness, BadLevel, ::testing::ValuesIn(level_cases),
-                         [](const ::testing::TestParamInfo<LevelCase>& info) { return std::string(info.param.name); });
+                         harness::CaseName());
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "case_names.h"
 #include "harness.h"
 #include "robust_fixture.h"
 #include "sound/mixer.h"
@@ -136,7 +137,7 @@ TEST_P(BadSounds, LeaveTheGameAsItWasOnlySilent) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Robustness, BadSounds, ::testing::ValuesIn(sound_cases),
-                         [](const ::testing::TestParamInfo<SoundCase>& info) { return std::string(info.param.name); });
+                         harness::CaseName());
 
 // WAV effects that crashed or hung SDL's loader and converter. Each is written as all four
 // effects and played through a whole game: the game goes on, and the mixer never decodes them.
@@ -215,7 +216,7 @@ TEST_P(BadEffects, AreSilentAndTheGameGoesOn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Robustness, BadEffects, ::testing::ValuesIn(bad_effects),
-                         [](const ::testing::TestParamInfo<BadEffect>& info) { return std::string(info.param.name); });
+                         harness::CaseName());
 
 // Good sound files but no device to play them on, however SDL comes to have none: an audio
 // driver that does not exist, or the disk driver with a file it cannot create. SDL and the
@@ -257,7 +258,7 @@ TEST_P(NoSoundDevice, TheGameRunsSilent) {
 INSTANTIATE_TEST_SUITE_P(Robustness, NoSoundDevice,
                          ::testing::Values(NoDeviceCase{"UnknownDriver", "nosuchdriver", nullptr},
                                            NoDeviceCase{"DiskDriverThatCannotWrite", "disk", "/no/such/folder/out.raw"}),
-                         [](const ::testing::TestParamInfo<NoDeviceCase>& info) { return std::string(info.param.name); });
+                         harness::CaseName());
 
 // The control: with good sound files each effect is decoded once, however often it plays, the
 // theme at each of its starts, and the game is the same.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "case_names.h"
 #include "harness.h"
 #include "robust_fixture.h"
 #include "test_files.h"
@@ -170,8 +171,6 @@ TEST_P(CutRunLengthTga, IsRefused) {
   }
 }
 
-std::string variant_name(const ::testing::TestParamInfo<Variant>& info) { return info.param.name; }
-
 std::vector<Variant> run_length_tgas() {
   std::vector<Variant> out;
   for (const Variant& v : variants) {
@@ -180,7 +179,7 @@ std::vector<Variant> run_length_tgas() {
   return out;
 }
 
-INSTANTIATE_TEST_SUITE_P(Robustness, ImageVariant, ::testing::ValuesIn(variants), variant_name);
-INSTANTIATE_TEST_SUITE_P(Robustness, CutRunLengthTga, ::testing::ValuesIn(run_length_tgas()), variant_name);
+INSTANTIATE_TEST_SUITE_P(Robustness, ImageVariant, ::testing::ValuesIn(variants), harness::CaseName());
+INSTANTIATE_TEST_SUITE_P(Robustness, CutRunLengthTga, ::testing::ValuesIn(run_length_tgas()), harness::CaseName());
 
 }  // namespace

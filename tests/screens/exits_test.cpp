@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "case_names.h"
 #include "screen_fixture.h"
 #include "screens/main_menu.h"
 
@@ -75,7 +76,7 @@ TEST_P(Exits, EndTheProcessWithStatus1AndNothingAfter) {
       ::testing::ExitedWithCode(1), exit_report(c.frames, c.screens, c.sounds));
 }
 
-INSTANTIATE_TEST_SUITE_P(WaysOut, Exits, ::testing::ValuesIn(exit_cases));
+INSTANTIATE_TEST_SUITE_P(WaysOut, Exits, ::testing::ValuesIn(exit_cases), harness::CaseName());
 
 }  // namespace
 }  // namespace screens_test

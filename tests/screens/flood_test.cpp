@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "case_names.h"
 #include "screen_fixture.h"
 #include "screens/main_menu.h"
 
@@ -75,7 +76,7 @@ TEST_P(Flood, TheWayOutIsNeitherLostNorLate) {
       ::testing::ExitedWithCode(1), ended_in_time());
 }
 
-INSTANTIATE_TEST_SUITE_P(Floods, Flood, ::testing::ValuesIn(flood_cases));
+INSTANTIATE_TEST_SUITE_P(Floods, Flood, ::testing::ValuesIn(flood_cases), harness::CaseName());
 
 // Below the crowded mark a burst keeps to one event a frame, as a hand's clicks do: seven clicks
 // on the sound icon arriving at once switch the music in frames 1, 3, 5, ... (each press

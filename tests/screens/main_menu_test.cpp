@@ -1,6 +1,7 @@
 // The title menu through the real loop: its pictures, its buttons, the sound icon and the way back from below.
 #include <gtest/gtest.h>
 
+#include "case_names.h"
 #include "screen_fixture.h"
 #include "screens/main_menu.h"
 #include "shell/frame_loop.h"
@@ -165,7 +166,7 @@ TEST_P(MainMenuReturn, LandsOnAnUnpressedTitleWithTheMusicAsItWas) {
   EXPECT_EQ(harness::polls, steps + 1) << "the title frame after the return is drawn before the next event is taken";
 }
 
-INSTANTIATE_TEST_SUITE_P(FromBelow, MainMenuReturn, ::testing::ValuesIn(return_routes));
+INSTANTIATE_TEST_SUITE_P(FromBelow, MainMenuReturn, ::testing::ValuesIn(return_routes), harness::CaseName());
 
 }  // namespace
 }  // namespace screens_test

@@ -1,6 +1,7 @@
 // The mode menu through the real loop: its pictures and buttons, Esc, and what its two buttons start.
 #include <gtest/gtest.h>
 
+#include "case_names.h"
 #include "screen_fixture.h"
 #include "screens/mode_menu.h"
 #include "shell/frame_loop.h"
@@ -131,7 +132,7 @@ TEST_P(ModeMenuButton, StartsItsScreenAfterTheClickAndReturnsWithIt) {
   EXPECT_TRUE(clicked);
 }
 
-INSTANTIATE_TEST_SUITE_P(Buttons, ModeMenuButton, ::testing::ValuesIn(button_cases));
+INSTANTIATE_TEST_SUITE_P(Buttons, ModeMenuButton, ::testing::ValuesIn(button_cases), harness::CaseName());
 
 }  // namespace
 }  // namespace screens_test

@@ -1,6 +1,7 @@
 // The two slide shows through the real loop: which files they show, the next button, Esc and F10.
 #include <gtest/gtest.h>
 
+#include "case_names.h"
 #include "screen_fixture.h"
 #include "screens/slide_show.h"
 #include "shell/frame_loop.h"
@@ -67,7 +68,7 @@ TEST_P(SlideFiles, ShowsTheNumberedSlidesUpToTheFirstMissingOne) {
   EXPECT_EQ(slide_image, nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(OnDisk, SlideFiles, ::testing::ValuesIn(files_cases));
+INSTANTIATE_TEST_SUITE_P(OnDisk, SlideFiles, ::testing::ValuesIn(files_cases), harness::CaseName());
 
 class SlideShow : public ScreenTest {};
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "case_names.h"
 #include "harness.h"
 #include "shell/assets.h"
 #include "shell/startup.h"
@@ -185,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadFileCase{"BmpTooWideForSdl", "bcMenu.bmp", test_files::bmp_header(40000, 2, 24), true},
                       BadFileCase{"TgaHeaderCutShort", "title.tga", test_files::tga_header(test_files::TrueColour, 300, 80, 24).substr(0, 10), true},
                       BadFileCase{"TgaOfHugeSize", "title.tga", test_files::tga_header(test_files::TrueColour, 65535, 65535, 32), true}),
-    [](const ::testing::TestParamInfo<BadFileCase>& info) { return std::string(info.param.name); });
+    harness::CaseName());
 
 // Only exactly (255, 0, 255) is transparent, in every kind of file; a TGA's own alpha
 // channel is no transparency.

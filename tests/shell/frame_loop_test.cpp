@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "case_names.h"
 #include "content_fixture.h"
 #include "harness.h"
 #include "screens/main_menu.h"
@@ -216,7 +217,7 @@ INSTANTIATE_TEST_SUITE_P(
         MergeCase{"MotionThatArrivesLaterIsNotWaitedFor",
                   {harness::motion(1, 1), std::nullopt, harness::motion(2, 2)},
                   {"m 1,1", "m 2,2", "-"}}),
-    [](const ::testing::TestParamInfo<MergeCase>& info) { return std::string(info.param.name); });
+    harness::CaseName());
 
 // More motion than the buffer holds (a full SDL queue and more) is taken over two frames, none lost.
 TEST_F(FrameLoop, AFullMotionBufferLeavesTheRestForTheNextTake) {
@@ -278,8 +279,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, BoxEdges,
                                            BoxCase{icon_left, icon_top + 5, false},
                                            BoxCase{icon_left + sound_icon_width - 1, icon_top + sound_icon_height - 1, true},
                                            BoxCase{icon_left + sound_icon_width, icon_top + 5, false}),
-                         [](const ::testing::TestParamInfo<BoxCase>& info) {
-                           return "x" + std::to_string(info.param.x) + "y" + std::to_string(info.param.y);
+                         [](const ::testing::TestParamInfo<BoxCase>& param) {
+                           return "x" + std::to_string(param.param.x) + "y" + std::to_string(param.param.y);
                          });
 
 // A press sets a flag and nothing else; only the release decides, and it leaves every button unpressed.
@@ -327,7 +328,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {mouse_down(a_x, a_y), mouse_down(b_x, b_y), mouse_down(away_x, away_y), mouse_up(away_x, away_y)},
                    {"Pu", "PP", "PP", "uu"},
                    ""}),
-    [](const ::testing::TestParamInfo<ButtonCase>& info) { return std::string(info.param.name); });
+    harness::CaseName());
 
 TEST_F(FrameLoop, F10SwitchesOnItsReleaseAndTwoReleasesBringTheWindowBack) {
   harness::push(harness::mouse_down(a_x, a_y));
@@ -411,7 +412,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(AfterCase{"Stay", After::Stay, false, {"Pu", "PP", "uu", "uu", "uu"}, false},
                       AfterCase{"LeaveNow", After::LeaveNow, true, {"Pu", "PP"}, true},
                       AfterCase{"LeaveAfterFrame", After::LeaveAfterFrame, true, {"Pu", "PP", "uu"}, false}),
-    [](const ::testing::TestParamInfo<AfterCase>& info) { return std::string(info.param.name); });
+    harness::CaseName());
 
 // An action that runs a nested screen, which takes events of its own into `event`: the
 // release that ran it still tests its own position and then clears the flags.
@@ -494,7 +495,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RefusedSwitch,
                          ::testing::Values(RefusedCase{"FromWindow", false, false},
                                            RefusedCase{"FromFullScreen", true, false},
                                            RefusedCase{"FromWindowInTheTitleMenu", false, true}),
-                         [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
+                         harness::CaseName());
 
 // The ways out: each ends the process at once with status 1, nested or not. A child whose
 // loop ran on until its script was spent ends with status 0 instead.
@@ -535,6 +536,6 @@ INSTANTIATE_TEST_SUITE_P(
                       ExitCase{"ModeSwitchAndRestoreBothRefused", {key_up(SDLK_F10), std::nullopt}, -1, 2, false},
                       ExitCase{"ModeSwitchAndRestoreBothRefusedInTheTitleMenu", {key_up(SDLK_F10), std::nullopt}, -1, 2,
                                false, true}),
-    [](const ::testing::TestParamInfo<ExitCase>& info) { return std::string(info.param.name); });
+    harness::CaseName());
 
 }  // namespace

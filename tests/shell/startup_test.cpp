@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "case_names.h"
 #include "content_fixture.h"
 #include "harness.h"
 #include "screens/main_menu.h"
@@ -120,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
                       NoMediaCase{"TextModeCaca", "-u DISPLAY SDL_VIDEODRIVER=caca", true, false},
                       NoMediaCase{"TextModeAalib", "-u DISPLAY SDL_VIDEODRIVER=aalib", true, false},
                       NoMediaCase{"Offscreen", "-u DISPLAY SDL_VIDEODRIVER=offscreen", false, false}),
-    [](const ::testing::TestParamInfo<NoMediaCase>& info) { return std::string(info.param.name); });
+    harness::CaseName());
 
 // SDL comes up but refuses the 640×480×32 window: init_system reports failure (main then
 // returns 1), no video surface exists, and start-up went no further than the window.
@@ -234,7 +235,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, PresentationHints,
                                            HintCase{"UsersRenderDriver", "opengl", nullptr},
                                            HintCase{"UsersFramebufferAcceleration", nullptr, "1"},
                                            HintCase{"BothSetByTheUserEvenEmpty", "", "opengles2"}),
-                         [](const ::testing::TestParamInfo<HintCase>& info) { return std::string(info.param.name); });
+                         harness::CaseName());
 
 // A GPU counts only through a render node: a display-only card node, other files or no folder
 // at all leave the machine without one.
@@ -269,8 +270,8 @@ TEST_P(MissingData, GameStillStartsAndRuns) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MissingData, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                           return std::string(info.param ? "EmptyDataFolder" : "NoDataFolder");
+                         [](const ::testing::TestParamInfo<bool>& param) {
+                           return std::string(param.param ? "EmptyDataFolder" : "NoDataFolder");
                          });
 
 }  // namespace

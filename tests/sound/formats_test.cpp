@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "case_names.h"
 #include "disk_audio.h"
 #include "harness.h"
 #include "sound/audio.h"
@@ -298,13 +299,6 @@ INSTANTIATE_TEST_SUITE_P(Devices, Formats,
                          ::testing::Values(Device{"22.05 kHz mono", 22050, 1}, Device{"22.05 kHz stereo", 22050, 2},
                                            Device{"44.1 kHz mono", 44100, 1}, Device{"44.1 kHz stereo", 44100, 2},
                                            Device{"48 kHz mono", 48000, 1}, Device{"48 kHz stereo", 48000, 2}),
-                         [](const ::testing::TestParamInfo<Device>& info) {
-                           std::string n = info.param.name;
-                           std::string out;
-                           for (char c : n) {
-                             if (std::isalnum(static_cast<unsigned char>(c))) out += c;
-                           }
-                           return out;
-                         });
+                         harness::CaseName());
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "case_names.h"
 #include "disk_audio.h"
 #include "harness.h"
 #include "sound/audio.h"
@@ -182,7 +183,7 @@ TEST_P(ThemeLoop, IsHeardInEveryRound) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, ThemeLoop, ::testing::ValuesIn(loop_cases),
-                         [](const ::testing::TestParamInfo<LoopCase>& info) { return std::string(info.param.name); });
+                         harness::CaseName());
 
 constexpr double given_up_after_seconds = 0.5;   // the theme has long given up by then
 constexpr long long idle_read_limit = 1024;      // /proc/self/io's own text; one more try reads a block of the file
