@@ -225,8 +225,8 @@ stamp=$cache/libraries.stamp
 # One run at a time on a cache: a second one waits and then finds the libraries built.
 exec 9>"$cache/lock"
 flock 9
-# A temporary folder and a Wine prefix of this cache's own (libtool runs winepath while it
-# links), so that builds into different caches share nothing.
+# A temporary folder and a Wine prefix of this cache's own (libtool may run winepath, which
+# would make a prefix in ~/.wine), so that builds into different caches share nothing.
 mkdir -p "$cache/tmp"
 export TMPDIR=$cache/tmp
 export WINEPREFIX=$cache/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
