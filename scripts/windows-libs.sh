@@ -227,11 +227,21 @@ exec 9>"$cache/lock"
 flock 9
 # A temporary folder and a Wine prefix of this cache's own (libtool may run winepath, which
 # would make a prefix in ~/.wine), so that builds into different caches share nothing.
+rm -rf "$cache/tmp"
 mkdir -p "$cache/tmp"
 export TMPDIR=$cache/tmp
 export WINEPREFIX=$cache/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 export XDG_DATA_HOME=$cache/wine-home/data XDG_CONFIG_HOME=$cache/wine-home/config
-if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$(library_recipe)" ]; then
+# Built when the stamp names this recipe and the prefix still holds what the builds link.
+built() {
+  local file
+  for file in bin/SDL.dll bin/SDL_mixer.dll bin/SDL_image.dll bin/libmpg123-0.dll bin/libsyn123-0.dll \
+      lib/pkgconfig/sdl.pc lib/pkgconfig/SDL_mixer.pc lib/pkgconfig/SDL_image.pc lib/pkgconfig/libmpg123.pc; do
+    [ -f "$prefix/$file" ] || return 1
+  done
+  [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$(library_recipe)" ]
+}
+if built; then
   say "the libraries are built (in $prefix)"
 else
   time_start=$SECONDS
