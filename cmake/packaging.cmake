@@ -11,7 +11,8 @@
 #                                      run by other programs, not by users).
 #   libexec/orvandel/orvandel-editor   the maze editor program, started by its launcher
 #   libexec/orvandel/orvandel-copy-level  the launcher's safe copy of a level into its private folder
-#   share/games/orvandel/Data          the generated content, read-only at run time
+#   share/games/orvandel/Data          the generated content the installed programs read
+#                                      (cmake/data_files.cmake), read-only at run time
 #   share/applications/orvandel.desktop
 #   share/icons/hicolor/NxN/apps/orvandel.png
 #   share/metainfo/ID.metainfo.xml     what software centres show (AppStream)
@@ -21,6 +22,7 @@
 # Everything here goes into the install component "game", the only one the package holds.
 # The icon comes from tools/ (orvandel_icons: ORVANDEL_ICON_DIR, ORVANDEL_ICON_SIZES).
 include(GNUInstallDirs)
+include(${PROJECT_SOURCE_DIR}/cmake/data_files.cmake)
 
 set(ORVANDEL_INSTALL_GAMESDIR "games" CACHE STRING
   "Where the launcher and the level checker go, relative to the prefix (games as in Debian; bin for a personal PATH)")
@@ -144,10 +146,16 @@ endif()
 if(TARGET orvandel-copy-level)
   install(TARGETS orvandel-copy-level RUNTIME DESTINATION "${ORVANDEL_INSTALL_GAME_DIR}" COMPONENT game)
 endif()
+# The Data the installed programs read: the game's, the editor's and the pack pictures the
+# launcher puts in place (cmake/data_files.cmake); the page's touch pictures stay out.
 # Read-only for everyone but the owner: the game never writes, and players are not root.
-install(DIRECTORY "${PROJECT_BINARY_DIR}/Data" DESTINATION "${ORVANDEL_INSTALL_DATA_DIR}" COMPONENT game
-  FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ
-  DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(ORVANDEL_DATA_DEBIAN ${ORVANDEL_DATA_GAME} ${ORVANDEL_DATA_EDITOR} ${ORVANDEL_DATA_PACKS})
+list(REMOVE_DUPLICATES ORVANDEL_DATA_DEBIAN)
+orvandel_install_data("${ORVANDEL_INSTALL_DATA_DIR}" game ${ORVANDEL_DATA_DEBIAN})
+# What the package's Data must hold, file for file, for packaging/test_deb.sh.
+list(SORT ORVANDEL_DATA_DEBIAN)
+string(REPLACE ";" "\n" data_lines "${ORVANDEL_DATA_DEBIAN}")
+file(WRITE "${ORVANDEL_PACKAGING_OUT}/data-files.txt" "${data_lines}\n")
 install(FILES "${ORVANDEL_PACKAGING_DIR}/orvandel.desktop" DESTINATION "${CMAKE_INSTALL_DATADIR}/applications"
   COMPONENT game)
 # The maze editor beside the game: its program with the game's, its launcher beside the game's.

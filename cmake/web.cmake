@@ -59,7 +59,8 @@ endforeach()
 add_custom_command(OUTPUT ${web_packages}
   COMMAND ${CMAKE_COMMAND} -DDATA=${web_data_dir} -DOUT=${ORVANDEL_PARTS_DIR} -DPACKAGER=${ORVANDEL_FILE_PACKAGER}
           -P ${PROJECT_SOURCE_DIR}/cmake/web_packages.cmake
-  DEPENDS ${web_data_files} ${PROJECT_SOURCE_DIR}/cmake/web_packages.cmake orvandel_web_data
+  DEPENDS ${web_data_files} ${PROJECT_SOURCE_DIR}/cmake/web_packages.cmake ${PROJECT_SOURCE_DIR}/cmake/data_files.cmake
+          orvandel_web_data
   COMMENT "The site's data packages"
   VERBATIM)
 add_custom_target(orvandel_web_packages DEPENDS ${web_packages})

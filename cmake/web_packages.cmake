@@ -5,16 +5,16 @@
 #   orvandel-rest   everything else (theme, slides, levels, sounds, editor pictures), fetched
 #                   after the first frame; the editor's page loads start and rest, the same files
 #   cmake -DDATA=DIR -DOUT=DIR -DPACKAGER=file_packager -P web_packages.cmake
+# Which files go where comes from cmake/data_files.cmake: the page's files, the ten pictures
+# first and the touch pictures apart.
 cmake_minimum_required(VERSION 3.21)
-set(start bcMenu.bmp buttonsMenu.bmp title.tga buttonsPresent.bmp blocks.bmp player.bmp
-          presentation.tga lifes.bmp ann.bmp sound.bmp)
-set(touch ann-tap.bmp bcMenu-tap.bmp)
-
-file(GLOB everything RELATIVE ${DATA} ${DATA}/*)
-set(rest ${everything})
+include(${CMAKE_CURRENT_LIST_DIR}/data_files.cmake)
+set(start ${ORVANDEL_DATA_IMAGES})
+set(touch ${ORVANDEL_DATA_TOUCH})
+set(rest ${ORVANDEL_DATA_PAGE})
 list(REMOVE_ITEM rest ${start} ${touch})
 list(SORT rest)
-foreach(name ${start} ${touch})
+foreach(name ${start} ${touch} ${rest})
   if(NOT EXISTS ${DATA}/${name})
     message(FATAL_ERROR "the Data in ${DATA} has no ${name}")
   endif()

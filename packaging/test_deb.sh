@@ -101,13 +101,26 @@ for size in 32 48 64 128; do expected+=("/usr/share/icons/hicolor/${size}x${size
 [ -x "$build/orvandel-check-level" ] &&
   expected+=(/usr/games/orvandel-check-level /usr/share/man/man6/orvandel-check-level.6.gz
     /usr/libexec/orvandel/orvandel-copy-level)
-while IFS= read -r file; do expected+=("/usr/share/games/orvandel/Data/$file"); done \
-  < <(cd "$build/Data" && find . -type f | sed 's|^\./||' | sort)
+# The Data the installed programs read (cmake/data_files.cmake): the game's, the editor's and
+# the pack pictures, and nothing else.
+data_files=$build/packaging/data-files.txt
+[ -s "$data_files" ] || abort "the build folder lists the package's Data ($data_files)"
+while IFS= read -r file; do expected+=("/usr/share/games/orvandel/Data/$file"); done <"$data_files"
 missing=0
 for path in "${expected[@]}"; do
   grep -qxF -- "$path" "$tmp/contents" || { echo "     not in the package: $path"; missing=1; }
 done
-check "the package holds the launcher, game, checker, editor, every file of Data, the desktop entry, icons, manual pages, copyright and changelog" [ $missing = 0 ]
+check "the package holds the launcher, game, checker, editor, the programs' Data, the desktop entry, icons, manual pages, copyright and changelog" [ $missing = 0 ]
+packaged_data=$(sed -n 's|^/usr/share/games/orvandel/Data/||p' "$tmp/contents" | while IFS= read -r name; do
+  [ -d "$build/Data/$name" ] || echo "$name"
+done | LC_ALL=C sort)
+check "the package's Data holds no file beyond the programs' lists" \
+  [ "$packaged_data" = "$(LC_ALL=C sort "$data_files")" ]
+for file in "$build"/Data/*-tap.bmp; do
+  [ -e "$file" ] || continue
+  check "the page's touch picture $(basename "$file") stays out of the package" \
+    [ -z "$(grep -xF "/usr/share/games/orvandel/Data/$(basename "$file")" "$tmp/contents")" ]
+done
 check "the package installs nothing outside /usr" [ -z "$(grep -v '^/usr\(/\|$\)' "$tmp/contents")" ]
 check "nothing in the package is writable by others" [ -z "$(dpkg-deb -c "$deb" | awk '$1 ~ /^.{8}w/ && $1 !~ /^l/')" ]
 
@@ -119,6 +132,29 @@ lintian_clean() { [ "$lintian_status" = 0 ] && ! grep -q '^[EW]: ' "$tmp/lintian
 check "lintian reports no error and no warning (status $lintian_status)" lintian_clean
 
 dpkg-deb -x "$deb" "$tmp/unpacked"
+# No file in the package's Data is one no installed program opens: each is named in the game's
+# or the editor's program (a numbered one by its prefix, "Data/hardcore" for hardcore01.tga),
+# and the pack pictures are named by the launcher, which puts them in place for the game.
+named_by_programs() {   # named_by_programs NAME: NAME relative to Data/
+  local name=$1 base stem
+  local programs=("$tmp/unpacked/usr/libexec/orvandel/orvandel" "$tmp/unpacked/usr/libexec/orvandel/orvandel-editor")
+  if [[ "$name" == packs/* ]]; then
+    grep -qF 'Data/packs/' "$tmp/unpacked/usr/games/orvandel" || return 1
+  fi
+  base=${name##*/}
+  stem=$(sed -E 's/[0-9]+(\.[a-z0-9]+)$//' <<<"$base")
+  local program
+  for program in "${programs[@]}"; do
+    grep -qaF "Data/$stem" "$program" && return 0
+  done
+  return 1
+}
+unread=()
+while IFS= read -r name; do
+  named_by_programs "$name" || unread+=("$name")
+done < <(cd "$tmp/unpacked/usr/share/games/orvandel/Data" && find . -type f | sed 's|^\./||' | sort)
+check "every file of the package's Data is named by an installed program (unread: ${unread[*]:-none})" \
+  [ ${#unread[@]} -eq 0 ]
 metainfo=("$tmp"/unpacked/usr/share/metainfo/*.metainfo.xml)
 if [ ${#metainfo[@]} -eq 1 ] && [ -f "${metainfo[0]}" ]; then
   pass "the package holds one AppStream metainfo file ($(basename "${metainfo[0]}"))"

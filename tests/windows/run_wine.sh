@@ -33,7 +33,7 @@ setup=$out/orvandel-setup.exe
 
 python=/usr/bin/python3   # Debian's python3-xlib is installed for the system interpreter
 for tool in wine wineboot wineserver unzip Xvfb xdotool xset xwd convert identify; do
-  command -v "$tool" >/dev/null || fail "missing $tool (scripts/build-windows.sh installs Wine; the rest is in .ci/packages.txt)"
+  command -v "$tool" >/dev/null || fail "missing $tool (.ci/packages.txt lists it: bash scripts/setup.sh)"
 done
 
 cache=${ORVANDEL_WINDOWS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/orvandel-windows}
