@@ -1,10 +1,10 @@
 # Cross-compiling for 64-bit Windows with Debian's MinGW-w64 (the POSIX-threads compilers).
 #
-#   cmake -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-w64.cmake \
+#   cmake --preset windows, or cmake -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-w64.cmake \
 #         -DORVANDEL_WINDOWS_PREFIX=DIR -DORVANDEL_PLATFORM=windows ...
 #
 # ORVANDEL_WINDOWS_PREFIX is where the cross-built SDL, SDL_image, SDL_mixer and libmpg123
-# are installed (scripts/build-windows.sh builds them); pkg-config looks only there.
+# are installed (scripts/windows-libs.sh builds them); pkg-config looks only there.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(ORVANDEL_MINGW_TRIPLET x86_64-w64-mingw32)
