@@ -14,8 +14,9 @@ include(cmake/libraries.cmake)
 include(cmake/programs.cmake)
 
 # The C++ runtime and the threads library linked in, so that only the media libraries' DLLs
-# stand beside the game; those still link through their import libraries.
-set(windows_runtime_flags -static)
+# stand beside the game; those still link through their import libraries. No link time in
+# the header: the same sources give the same programs.
+set(windows_runtime_flags -static -Wl,--no-insert-timestamp)
 target_link_options(orvandel PRIVATE ${windows_runtime_flags})
 target_link_options(orvandel-editor PRIVATE ${windows_runtime_flags})
 

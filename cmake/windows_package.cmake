@@ -12,14 +12,12 @@
 # Programs and DLLs are stripped on the way in (CPACK_STRIP_FILES); the text files get CR LF,
 # which Windows' own programs read.
 set(windows_programs orvandel orvandel-editor orvandel-levels orvandel-check-level)
-# Strip writes the time into a program's header: the one time of this configure (or
-# SOURCE_DATE_EPOCH), so that the zip and the installer hold the same bytes.
-if(DEFINED ENV{SOURCE_DATE_EPOCH})
-  set(windows_stamp $ENV{SOURCE_DATE_EPOCH})
-else()
-  string(TIMESTAMP windows_stamp "%s" UTC)
-endif()
-install(CODE "set(ENV{SOURCE_DATE_EPOCH} ${windows_stamp})")
+# Strip writes the time into a program's header unless SOURCE_DATE_EPOCH gives one: none (0,
+# as the linker writes, platform_windows.cmake), so that the zip and the installer hold the
+# same bytes, and a build again the same.
+install(CODE "if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
+  set(ENV{SOURCE_DATE_EPOCH} 0)
+endif()")
 install(TARGETS ${windows_programs} RUNTIME_DEPENDENCY_SET orvandel_windows_dlls RUNTIME DESTINATION .)
 
 # The DLLs come from the cross prefix and the MinGW runtime; objdump of the cross binutils
@@ -42,7 +40,8 @@ foreach(dll ${windows_prefix_dlls})
   get_filename_component(name ${dll} NAME)
   string(TOLOWER ${name} name)
   file(COPY_FILE ${dll} ${windows_dll_dir}/${name})
-  execute_process(COMMAND ${CMAKE_STRIP} --strip-unneeded ${windows_dll_dir}/${name} RESULT_VARIABLE stripped)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=0 ${CMAKE_STRIP} --strip-unneeded ${windows_dll_dir}/${name}
+                  RESULT_VARIABLE stripped)
   if(NOT stripped EQUAL 0)
     message(FATAL_ERROR "${CMAKE_STRIP} could not strip ${dll}")
   endif()
