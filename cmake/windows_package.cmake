@@ -3,14 +3,15 @@
 # (orvandel-setup.exe, from our own script packaging/windows/NSIS.template.in).
 #
 #   Orvandel/orvandel.exe, orvandel-editor.exe, orvandel-levels.exe, orvandel-check-level.exe
-#   Orvandel/*.dll            the DLLs those programs need that Windows does not bring
+#   Orvandel/*.dll            the DLLs those programs need that Windows does not bring, under
+#                             lower-case names (sdl.dll: Windows finds a DLL whatever its case)
 #   Orvandel/Data/            the generated content
 #   Orvandel/README.txt       with the version filled in
 #   Orvandel/licences/        every linked library's notice, Orvandel's own licence and the
 #                             content's credits
 #
-# Programs and DLLs are stripped on the way in (CPACK_STRIP_FILES); the text files get CR LF,
-# which Windows' own programs read.
+# The programs are stripped on the way in (CPACK_STRIP_FILES), the DLLs when they are looked
+# up (below); the text files get CR LF, which Windows' own programs read.
 set(windows_programs orvandel orvandel-editor orvandel-levels orvandel-check-level)
 # Strip writes the time into a program's header unless SOURCE_DATE_EPOCH gives one: none (0,
 # as the linker writes, platform_windows.cmake), so that the zip and the installer hold the
