@@ -2,33 +2,36 @@
 # cmake/toolchain-mingw-w64.cmake): the game on the desktop backends, the maze editor on its
 # Windows host, the pack launcher and the level checker: orvandel.exe, orvandel-editor.exe,
 # orvandel-levels.exe and orvandel-check-level.exe. The content generator is a host tool: the Data
-# to ship comes from a native build (scripts/build-windows.sh puts them together).
+# to ship comes from a native build (cmake/host_content.cmake). The zip and the installer are
+# CPack's (cmake/windows_package.cmake); the tests run them under Wine (tests/windows/tests.cmake).
 if(NOT WIN32 OR NOT CMAKE_CROSSCOMPILING)
   message(FATAL_ERROR "ORVANDEL_PLATFORM=windows is cross-built: configure with "
                       "-DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-w64.cmake")
 endif()
 
 include(cmake/libraries.cmake)
+
+# The Data, the screens' layout the end-to-end run reads, the level checker it asks, and the
+# icon, from the native tools. The programs' and the installer's icon is the native icon tool's
+# .ico unless ORVANDEL_WINDOWS_ICON names another; the programs wait for it.
+include(cmake/host_content.cmake)
+orvandel_host_content(TARGETS orvandel_content orvandel-check-level orvandel_layout orvandel_icons
+                      BYPRODUCTS packaging/icons/orvandel.ico)
+set(ORVANDEL_WINDOWS_ICON "" CACHE FILEPATH "The programs' and the installer's icon (empty: the native build's)")
+if(NOT ORVANDEL_WINDOWS_ICON)
+  set(ORVANDEL_WINDOWS_ICON ${ORVANDEL_HOST_DIR}/packaging/icons/orvandel.ico)
+endif()
 include(cmake/windows_resources.cmake)
 
+include(cmake/programs.cmake)
+
 # The C++ runtime and the threads library linked in, so that only the media libraries' DLLs
-# stand beside the game; those still link through their import libraries.
-set(windows_runtime_flags -static)
-
-# A windows-subsystem program: no console opens, and SDLmain gives it its WinMain.
-add_executable(orvandel WIN32 src/shell/main.cpp)
-target_link_libraries(orvandel PRIVATE ${ORVANDEL_GAME_LIBRARIES} ${ORVANDEL_PLATFORM_BACKEND} ${ORVANDEL_SOUND_BACKEND})
+# stand beside the game; those still link through their import libraries. No link time in
+# the header: the same sources give the same programs.
+set(windows_runtime_flags -static -Wl,--no-insert-timestamp)
 target_link_options(orvandel PRIVATE ${windows_runtime_flags})
-set_target_properties(orvandel PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
-orvandel_windows_resources(orvandel "Orvandel")
-
-# The editor, a windows-subsystem program as the game; its files, kept changes and play
-# folder are Win32's (editor/file_access_windows.cpp, editor/host_windows.cpp).
-add_executable(orvandel-editor WIN32 src/editor/editor_main.cpp)
-target_link_libraries(orvandel-editor PRIVATE orvandel_editor ${ORVANDEL_EDITOR_HOST} ${ORVANDEL_GAME_LIBRARIES}
-                                              ${ORVANDEL_PLATFORM_BACKEND} ${ORVANDEL_SOUND_BACKEND})
 target_link_options(orvandel-editor PRIVATE ${windows_runtime_flags})
-set_target_properties(orvandel-editor PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+orvandel_windows_resources(orvandel "Orvandel")
 orvandel_windows_resources(orvandel-editor "Orvandel maze editor")
 
 # The pack launcher, a console program: it tells on standard error why a level is refused.
@@ -44,6 +47,9 @@ target_link_libraries(orvandel-check-level PRIVATE orvandel_maze_model)
 target_link_options(orvandel-check-level PRIVATE ${windows_runtime_flags})
 set_target_properties(orvandel-check-level PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 orvandel_windows_resources(orvandel-check-level "Orvandel level checker")
+foreach(program orvandel orvandel-editor orvandel-levels orvandel-check-level)
+  add_dependencies(${program} orvandel_host_content)
+endforeach()
 
 # The test suites that need nothing of SDL or POSIX, cross-built against GoogleTest's own
 # source (Debian's libgtest-dev ships it) and run under Wine by tests/windows/run_wine.sh:
@@ -61,3 +67,6 @@ if(EXISTS ${ORVANDEL_GTEST_SOURCE_DIR}/CMakeLists.txt)
   target_link_options(orvandel-model-tests PRIVATE ${windows_runtime_flags})
   set_target_properties(orvandel-model-tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 endif()
+
+include(cmake/windows_package.cmake)
+include(tests/windows/tests.cmake)

@@ -1,6 +1,6 @@
 # Cross-compiling for 64-bit Windows with Debian's MinGW-w64 (the POSIX-threads compilers).
 #
-#   cmake -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-w64.cmake \
+#   cmake --preset windows, or cmake -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-w64.cmake \
 #         -DORVANDEL_WINDOWS_PREFIX=DIR -DORVANDEL_PLATFORM=windows ...
 #
 # ORVANDEL_WINDOWS_PREFIX is where the cross-built SDL, SDL_image, SDL_mixer and libmpg123

@@ -89,12 +89,17 @@ have_deps() {
   echo "skipped: no $sdl_image_archive in $deps (ORVANDEL_DEPS names the folder that holds it)"
   return 1
 }
-# The Windows build, cross-built from the Data of the build above and played under Wine
-# (ORVANDEL_WINDOWS=no leaves both steps out; the build script's head lists its settings).
+# The Windows build: the cross libraries (scripts/windows-libs.sh), then the windows workflow
+# (build-windows: the programs from the Data of the build above, the zip and the installer,
+# played under Wine). ORVANDEL_WINDOWS=no leaves it out.
+windows_workflow() {
+  local prefix
+  prefix=$(bash "$here/scripts/windows-libs.sh" | tail -n1) || return 1
+  (cd "$here" && ORVANDEL_WINDOWS_PREFIX=$prefix ORVANDEL_DATA_DIR="$here/$b-test/Data" \
+    CMAKE_BUILD_PARALLEL_LEVEL=$jobs cmake --workflow --preset windows)
+}
 if [ "${ORVANDEL_WINDOWS:-yes}" != no ] && have_deps; then
-  step "Windows build: zip and installer" env ORVANDEL_JOBS="$jobs" ORVANDEL_WINDOWS_OUT="$here/$b-windows" \
-    ORVANDEL_DATA_DIR="$here/$b-test/Data" "$here/scripts/build-windows.sh"
-  step "Windows build under Wine" suite "$here/tests/windows/run_wine.sh" "$here/$b-windows" "$here/$b-test/layout.json"
+  step "Windows build, its zip and installer, under Wine" windows_workflow
 fi
 web_build() {   # the page, as the README builds it: emscripten's cmake wrapper
   command -v emcmake >/dev/null || { echo "emcmake not found: install emscripten (see .ci/packages.txt)"; return 1; }

@@ -15,6 +15,7 @@ before the install, the kept change (untouched) the only addition.
 import filecmp
 import glob
 import os
+import re
 import shlex
 import shutil
 import struct
@@ -83,6 +84,39 @@ def same_files(game_dir, install):
                 raise Failure("the install lacks %s of the zip, or holds other bytes" % rel)
             compared += 1
     return compared
+
+
+def project_version():
+    """The version the build gives the installer: ORVANDEL_VERSION, else the project's."""
+    if os.environ.get("ORVANDEL_VERSION"):
+        return os.environ["ORVANDEL_VERSION"]
+    with open(os.path.join(HERE, os.pardir, os.pardir, "CMakeLists.txt")) as fh:
+        return re.search(r"project\(orvandel VERSION ([0-9.]+)", fh.read()).group(1)
+
+
+def uninstall_entry(install):
+    """What the system's list of programs shows of the install, read back from the registry:
+    the version, the publisher, the installed game as the icon, and the size on disk in KB
+    (the install's files, the uninstaller among them, counted to within a few KB)."""
+    want = {"DisplayName": "Orvandel", "DisplayVersion": project_version(),
+            "Publisher": os.environ.get("ORVANDEL_PUBLISHER", "Orvandel developers"),
+            "NoModify": "0x1", "NoRepair": "0x1"}
+    for name, value in want.items():
+        got = registry_value(name)
+        if got != value:
+            raise Failure("the uninstall entry's %s is %r, not %r" % (name, got, value))
+    icon = registry_value("DisplayIcon")
+    if not icon or unix_path(icon) != os.path.join(install, "orvandel.exe"):
+        raise Failure("the uninstall entry's DisplayIcon is %r, not the installed orvandel.exe" % icon)
+    size = registry_value("EstimatedSize")
+    on_disk = sum(os.path.getsize(os.path.join(folder, name))
+                  for folder, _, files in os.walk(install) for name in files) // 1024
+    try:
+        estimated = int(size, 16)
+    except (TypeError, ValueError):
+        raise Failure("the uninstall entry's EstimatedSize is %r, not a number of KB" % size)
+    if on_disk < 1024 or abs(estimated - on_disk) > 8 + on_disk // 100:
+        raise Failure("the uninstall entry's EstimatedSize is %d KB; the install holds %d KB" % (estimated, on_disk))
 
 
 def remove_leftover(install):
@@ -217,12 +251,14 @@ def check(run, setup, game_dir):
     quiet = registry_value("QuietUninstallString")
     if not quiet:
         raise Failure("no uninstall entry %s with a QuietUninstallString" % APP_KEY)
+    uninstall_entry(install)
     for program in ("orvandel.exe", "orvandel-editor.exe", "orvandel-levels.exe"):
         if not os.path.isfile(os.path.join(install, program)):
             raise Failure("the install holds no %s" % program)
     run.ok("silent install into %%LOCALAPPDATA%%\\Programs\\Orvandel: the zip's %d files (the game, the "
            "editor and the pack launcher among them), an uninstaller, Start-menu entries for the game and "
-           "the editor, and an uninstall entry" % compared)
+           "the editor, and an uninstall entry with the version, the publisher, the game's icon and the "
+           "install's size" % compared)
 
     # The game as the shortcut starts it: its target, in its start folder. (Wine's `start`
     # of a shortcut does not wait for the program, whose exit status is then lost.)

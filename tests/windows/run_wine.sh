@@ -3,16 +3,18 @@
 # desktop end-to-end run played against orvandel.exe, then level files with CR LF and Ctrl-Z
 # (text_levels.py), the sound it writes (sound_check.py), the editor (editor_check.py), the
 # pack launcher (levels_check.py), the installer (installer_check.py) and the SDL-free test
-# suites cross-built (the maze model's).
+# suites cross-built (the maze model's). CTest runs each part as a test of its own
+# (tests/windows/tests.cmake).
 #
-#   tests/windows/run_wine.sh [OUT_DIR [LAYOUT_JSON]]
+#   tests/windows/run_wine.sh [BUILD_DIR [LAYOUT_JSON]]
 #
-# OUT_DIR is what scripts/build-windows.sh writes (default build-windows): the zip, and
-# host/layout.json from its native build unless LAYOUT_JSON names another build's. The Wine
-# prefix lives in the build script's cache (ORVANDEL_WINDOWS_CACHE) and is made on the first
-# run. Screenshots and logs go to OUT_DIR/wine-shots. ORVANDEL_E2E_ONLY picks scenarios of
+# BUILD_DIR is the Windows build after cpack (default build-windows): the zip, the installer,
+# the model tests, and native/layout.json from its native build unless LAYOUT_JSON names
+# another build's. The Wine prefix lives in ORVANDEL_WINDOWS_CACHE and is made on the first
+# run. Screenshots and logs go to BUILD_DIR/wine-shots. ORVANDEL_E2E_ONLY picks scenarios of
 # e2e.py as for run_e2e.sh; ORVANDEL_WINE_SOUND=no skips the sound check; ORVANDEL_WINE_ONLY
-# names the parts to run, of "e2e text sound editor levels installer model" (all when unset).
+# names the parts to run, of "e2e text sound editor levels installer model" (all when unset;
+# "none" only makes the prefix ready and unpacks the zip).
 #
 # What Wine gives, and the run expects: a 640x480 window as on Linux; full screen cannot
 # switch Xvfb's mode, so the picture stands unscaled in the middle of the screen; no sound
@@ -23,12 +25,12 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 repo=$(cd "$here/../.." && pwd)
 out=${1:-$repo/build-windows}
 fail() { echo "wine: $*" >&2; echo "wine: 0 passed, 1 failed"; exit 1; }
-[ -d "$out" ] || fail "no output folder $out (run scripts/build-windows.sh)"
+[ -d "$out" ] || fail "no build folder $out (cmake --workflow --preset windows)"
 out=$(cd "$out" && pwd)
-layout=${2:-$out/host/layout.json}
+layout=${2:-$out/native/layout.json}
 zip_file=$out/orvandel-windows-x86_64.zip
 setup=$out/orvandel-setup.exe
-[ -f "$zip_file" ] || fail "no $zip_file (run scripts/build-windows.sh)"
+[ -f "$zip_file" ] || fail "no $zip_file (cpack writes it)"
 [ -f "$layout" ] || fail "no $layout (the screens' layout of a native build)"
 
 python=/usr/bin/python3   # Debian's python3-xlib is installed for the system interpreter
@@ -75,6 +77,11 @@ exec wine "$(dirname "$0")/orvandel-check-level.exe" "$@"
 WRAP
 chmod +x "$game/orvandel-check-level"
 unpacked=$(cd "$game" && find . | sort)
+if [ "${ORVANDEL_WINE_ONLY:-}" = none ]; then
+  rm -rf "$work"
+  echo "wine: ok - the prefix $WINEPREFIX is ready and the zip unpacks"
+  exit 0
+fi
 
 # shellcheck source=scripts/xvfb.sh
 . "$repo/scripts/xvfb.sh"
@@ -134,7 +141,7 @@ else
   status=1
 fi
 # The SDL-free suites, cross-built: the maze model, its generator and the level links.
-model_tests=$out/game/orvandel-model-tests.exe
+model_tests=$out/orvandel-model-tests.exe
 if ! wanted model; then
   :
 elif [ -f "$model_tests" ]; then
@@ -146,7 +153,7 @@ elif [ -f "$model_tests" ]; then
     status=1
   fi
 else
-  echo "wine: FAIL - no $model_tests (scripts/build-windows.sh builds it where GoogleTest's source is)"
+  echo "wine: FAIL - no $model_tests (the build makes it where GoogleTest's source is)"
   status=1
 fi
 # The game writes nothing: not even the stdout.txt and stderr.txt of SDL's Windows start-up.
