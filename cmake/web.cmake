@@ -104,3 +104,5 @@ else()
 endif()
 include(cmake/web_site.cmake)
 add_dependencies(orvandel_site orvandel-editor orvandel_web_packages)
+
+include(tests/web/tests.cmake)   # the page's tests in a browser (CTest, label web)
