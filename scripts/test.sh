@@ -16,6 +16,8 @@
 #                           release) keep apart; it must begin with "build"
 #   ORVANDEL_DEPS           the folder with the source archives the mirror does not serve
 #   ORVANDEL_WINDOWS=no     leaves the Windows build out
+#   ORVANDEL_WORKFLOWS      the workflows to run, e.g. "asan fuzz" (default: all of release asan
+#                           clang windows web fuzz fuzz-valgrind)
 set -uo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here" || exit 1
@@ -44,11 +46,21 @@ results=()
 
 header() { echo; echo "=== $1"; }
 
+wanted=" ${ORVANDEL_WORKFLOWS:-release asan clang windows web fuzz fuzz-valgrind} "
+for w in $wanted; do
+  case $w in
+    release | asan | clang | windows | web | fuzz | fuzz-valgrind) ;;
+    *) echo "ORVANDEL_WORKFLOWS: no workflow '$w'" >&2; exit 2 ;;
+  esac
+done
+wants() { [[ "$wanted" == *" $1 "* ]]; }
+
 # Leaves out the build's progress lines; warnings, errors and the tests' output stay.
 quiet_build() { grep -vE '^\[ *[0-9]+%\] (Building|Linking|Built target|Generating|Performing|Completed)|^-- ' ; }
 
 workflow() {   # workflow PRESET FOLDER: configure, build and test with the preset's workflow
   local preset=$1 dir=$here/$2 began=$SECONDS status
+  wants "$preset" || return 0
   header "workflow $preset ($2)"
   rm -f "$dir/junit.xml"
   cmake --workflow --preset "$preset" 2>&1 | quiet_build
@@ -88,7 +100,7 @@ have_deps() {
 }
 # The Windows build, cross-built from the Data of the release build and played under Wine
 # (ORVANDEL_WINDOWS=no leaves it out; the build script's head lists its settings).
-if [ "${ORVANDEL_WINDOWS:-yes}" != no ] && have_deps; then
+if wants windows && [ "${ORVANDEL_WINDOWS:-yes}" != no ] && have_deps; then
   # --- The one place to replace once the Windows build is a preset of its own:
   #   windows_prefix() { ORVANDEL_WINDOWS_PREFIX=$(bash "$here/scripts/windows-libs.sh" | tail -n 1) &&
   #     [ -n "$ORVANDEL_WINDOWS_PREFIX" ] && export ORVANDEL_WINDOWS_PREFIX; }
@@ -110,7 +122,7 @@ fuzz_libs() {
   prefix=$("$here/fuzz/build_libs.sh" | tail -n 1) && [ -n "$prefix" ] || return 1
   ORVANDEL_FUZZ_LIBS_PREFIX=$prefix
 }
-if have_deps; then
+if wants fuzz && have_deps; then
   step "instrumented libraries for the fuzzers" fuzz_libs
 fi
 workflow fuzz "$b-fuzz"
