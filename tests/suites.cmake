@@ -43,3 +43,7 @@ set_tests_properties(package_launcher PROPERTIES LABELS package TIMEOUT 900 RESO
 # Every shell script of the tree through shellcheck.
 add_test(NAME lint_shellcheck COMMAND ${orvandel_repo}/scripts/shellcheck.sh)
 set_tests_properties(lint_shellcheck PROPERTIES LABELS lint TIMEOUT 300)
+
+# The summary that scripts/test.sh prints from the JUnit files.
+add_test(NAME scripts_test_summary COMMAND python3 ${orvandel_repo}/tests/scripts/test_summary_test.py)
+set_tests_properties(scripts_test_summary PROPERTIES LABELS unit TIMEOUT 60)
