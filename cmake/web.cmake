@@ -70,3 +70,5 @@ endforeach()
 set(ORVANDEL_WEB_ICONS ${ORVANDEL_HOST_DIR}/web-icons)
 include(cmake/web_site.cmake)
 add_dependencies(orvandel_site orvandel-editor orvandel_web_packages)
+
+include(tests/web/tests.cmake)   # the page's tests in a browser (CTest, label web)

@@ -1,5 +1,10 @@
 #!/usr/bin/env bash
-# Runs each fuzz target for a bounded time from the seed corpus: fuzz/run.sh <fuzz build folder> <seconds per target>.
+# Runs fuzz targets for a bounded time from the seed corpus:
+#
+#   fuzz/run.sh <fuzz build folder> [seconds per target [target...]]
+#
+# The seconds default to $ORVANDEL_FUZZ_SECONDS, or 60; the targets to all of them (level,
+# level_verdict, link, image, picture, sound), which CTest runs one a test.
 #
 # Fails when a target finds a crash, a sanitizer report, a leak or a timeout; the input that
 # did it is kept as <build>/fuzz/findings/<target>/crash-... (or leak-, timeout-), to become a
@@ -7,11 +12,16 @@
 # the seed corpus in the repo stays as it is.
 set -uo pipefail
 if [ $# -lt 1 ]; then
-  echo "usage: $0 <fuzz build folder> [seconds per target]" >&2
+  echo "usage: $0 <fuzz build folder> [seconds per target [target...]]" >&2
   exit 2
 fi
 build=$(cd "$1" && pwd)
-seconds=${2:-60}
+seconds=${2:-${ORVANDEL_FUZZ_SECONDS:-60}}
+[[ "$seconds" =~ ^[1-9][0-9]*$ ]] || { echo "fuzz: seconds per target must be a whole number above 0, not '$seconds'" >&2; exit 2; }
+targets=(level level_verdict link image picture sound)
+if [ $# -gt 2 ]; then
+  targets=("${@:3}")
+fi
 here=$(cd "$(dirname "$0")" && pwd)
 
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
@@ -19,7 +29,7 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=1"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:+$UBSAN_OPTIONS:}print_stacktrace=1:halt_on_error=1"
 
 status=0
-for target in level level_verdict link image picture sound; do
+for target in "${targets[@]}"; do
   binary="$build/fuzz/${target}_fuzzer"
   if [ ! -x "$binary" ]; then
     echo "fuzz: $binary is missing: configure with -DCMAKE_CXX_COMPILER=clang++ -DORVANDEL_FUZZ=ON and build" >&2

@@ -11,8 +11,8 @@
 #
 #   packaging/test_deb.sh BUILD_DIR
 #
-# Prints one line per check and ends with "install: N passed, M failed"; exit status 0 only
-# when every check passed. The package is never left installed.
+# Prints one line per check ("ok" or "FAIL"); exit status 0 only when every check passed.
+# The package is never left installed.
 
 # Checks are functions handed to check, which shellcheck does not follow.
 # shellcheck disable=SC2317
@@ -32,7 +32,6 @@ check() {   # check DESCRIPTION COMMAND...: passes when the command succeeds
   if "$@"; then pass "$what"; else fail "$what"; fi
 }
 finish() {
-  echo "install: $passed passed, $failed failed"
   [ "$failed" -eq 0 ] && [ "$passed" -gt 0 ]
   exit $?
 }

@@ -10,7 +10,7 @@
 #   packaging/test_launcher.sh LAUNCHER
 #
 # The checker must lie beside LAUNCHER, as the install puts it. Prints one line per check
-# and ends with "launcher: N passed, M failed"; exit status 0 only when every check passed.
+# ("ok" or "FAIL"); exit status 0 only when every check passed.
 
 # Checks are functions handed to check, which shellcheck does not follow.
 # shellcheck disable=SC2317
@@ -366,5 +366,4 @@ for signal in QUIT TERM HUP INT; do
   end_levels
 done
 
-echo "launcher: $passed passed, $failed failed"
 [ "$failed" -eq 0 ] && [ "$passed" -gt 0 ]

@@ -1,81 +1,90 @@
 #!/usr/bin/env bash
-# Sets up and runs every test: unit and screen tests (also under ASan+UBSan), the end-to-end
-# run in a real X window, the fuzzers, the leak check and the package install test.
+# Sets up and runs every test through CTest, one workflow preset (CMakePresets.json) a build:
+# release (unit and screen tests, the end-to-end run in a real X window, valgrind, the package
+# install, shellcheck), asan (the unit tests under ASan and UBSan), clang, the Windows build,
+# web (the page in headless browsers), fuzz and fuzz-valgrind. Each workflow's tests write
+# JUnit XML to <build folder>/junit.xml; the summary at the end is read from those files, and
+# its last line, "tests: N passed, M failed", sums them (.ci/run reads it). The JUnit files of
+# the run are also gathered in build-junit/<workflow>.xml (the folder follows
+# ORVANDEL_BUILD_PREFIX), for CI to publish.
+#
+# Settings (environment):
+#   ORVANDEL_JOBS           parallel builds and tests (default: the number of cores)
+#   ORVANDEL_FUZZ_SECONDS   how long each fuzz target runs (default 60)
+#   ORVANDEL_BUILD_PREFIX   the build folders' common start (default build: build-test,
+#                           build-asan, ...), so that two systems sharing one clone (CI's second
+#                           release) keep apart; it must begin with "build"
+#   ORVANDEL_DEPS           the folder with the source archives the mirror does not serve
+#   ORVANDEL_WINDOWS=no     leaves the Windows build out
+#   ORVANDEL_WORKFLOWS      the workflows to run, e.g. "asan fuzz" (default: all of release asan
+#                           clang windows web fuzz fuzz-valgrind)
 set -uo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here" || exit 1
-jobs=${ORVANDEL_JOBS:-$(nproc)}   # parallel builds and tests
-fuzz_seconds=${ORVANDEL_FUZZ_SECONDS:-60}
-# The build folders are build-test, build-asan and build-fuzz; ORVANDEL_BUILD_PREFIX changes
-# their common start, so that two systems sharing one clone (CI's second release) keep apart.
+jobs=${ORVANDEL_JOBS:-$(nproc)}
+export CMAKE_BUILD_PARALLEL_LEVEL=$jobs CTEST_PARALLEL_LEVEL=$jobs   # the presets' builds and tests
+export ORVANDEL_FUZZ_SECONDS=${ORVANDEL_FUZZ_SECONDS:-60}
 b=${ORVANDEL_BUILD_PREFIX:-build}
+case $b in
+  build*) ;;
+  *) echo "ORVANDEL_BUILD_PREFIX must begin with \"build\" (the folders git ignores), not '$b'" >&2; exit 2 ;;
+esac
+# The presets name their folders build${ORVANDEL_BUILD_SUFFIX}-test and so on.
+export ORVANDEL_BUILD_SUFFIX=${b#build}
 
 "$here/scripts/setup.sh" || { echo "setup failed"; exit 1; }
-
-passed=0
-failed=0
-failures=()
-step() {
-  local name=$1
-  shift
-  local began=$SECONDS
-  echo
-  echo "=== $name"
-  if "$@"; then
-    passed=$((passed + 1))
-    echo "=== $name: passed in $((SECONDS - began)) s"
-  else
-    failed=$((failed + 1))
-    failures+=("$name")
-    echo "=== $name FAILED after $((SECONDS - began)) s"
-  fi
-}
-
-build() {   # build DIR CMAKE-ARGS...
-  local dir=$1
-  shift
-  cmake -S "$here" -B "$here/$dir" "$@" >"$here/$dir.configure.log" 2>&1 || { cat "$here/$dir.configure.log"; return 1; }
-  cmake --build "$here/$dir" -j"$jobs" 2>&1 | grep -E 'warning|error|Error' ; test "${PIPESTATUS[0]}" -eq 0
-}
-
-unit_tests() {   # unit_tests DIR
-  (cd "$here/$1" && ctest --output-on-failure --no-tests=error -j"$jobs" --timeout 300)
-}
-
-suite() {   # suite SCRIPT ARGS...: runs a suite's script, which must be there and executable
-  if [ ! -f "$1" ]; then
-    echo "${1#"$here"/} is missing"
-    return 1
-  fi
-  if [ ! -x "$1" ]; then
-    echo "${1#"$here"/} is not executable (it lost its run bit: chmod +x)"
-    return 1
-  fi
-  "$@"
-}
-
-shell_scripts() {   # the tree's shell scripts, build folders and npm's modules left out
-  find "$here" \( -path "$here/.git" -o -path "$here/build*" -o -name node_modules \) -prune -o \
-    -type f \( -name '*.sh' -o -name '*.sh.in' -o -path "$here/.ci/run" \) -print | sort
-}
-
-lint_shell() {
-  command -v shellcheck >/dev/null || { echo "shellcheck not found (see .ci/packages.txt)"; return 1; }
-  local scripts
-  mapfile -t scripts < <(shell_scripts)
-  # run from the top, where the scripts' source directives point
-  (cd "$here" && shellcheck -x "${scripts[@]}") && echo "shellcheck: ${#scripts[@]} scripts clean"
-}
+junit_dir=$here/$b-junit
+rm -rf "$junit_dir"
+mkdir -p "$junit_dir" || exit 1
 
 export LSAN_OPTIONS="suppressions=$here/tests/lsan.supp:print_suppressions=0"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
-[ -f "$here/tests/lsan.supp" ] || LSAN_OPTIONS=""
 
-step "build" build "$b-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo
-step "unit and screen tests" unit_tests "$b-test"
-step "build with sanitizers" build "$b-asan" -DCMAKE_BUILD_TYPE=Debug -DORVANDEL_SANITIZE=ON -DORVANDEL_BENCH=OFF
-step "tests under ASan and UBSan" unit_tests "$b-asan"
-step "end-to-end in a real window" suite "$here/tests/e2e/run_e2e.sh" "$here/$b-test"
+# What each workflow and step came to, for the summary: "NAME<TAB>JUNIT-FILE<TAB>STATUS"; a
+# step that is no CTest run has no JUnit file and counts as one test.
+results=()
+
+header() { echo; echo "=== $1"; }
+
+wanted=" ${ORVANDEL_WORKFLOWS:-release asan clang windows web fuzz fuzz-valgrind} "
+for w in $wanted; do
+  case $w in
+    release | asan | clang | windows | web | fuzz | fuzz-valgrind) ;;
+    *) echo "ORVANDEL_WORKFLOWS: no workflow '$w'" >&2; exit 2 ;;
+  esac
+done
+wants() { [[ "$wanted" == *" $1 "* ]]; }
+
+# Leaves out the build's progress lines; warnings, errors and the tests' output stay.
+quiet_build() { grep -vE '^\[ *[0-9]+%\] (Building|Linking|Built target|Generating|Performing|Completed)|^-- ' ; }
+
+workflow() {   # workflow PRESET FOLDER: configure, build and test with the preset's workflow
+  local preset=$1 dir=$here/$2 began=$SECONDS status
+  wants "$preset" || return 0
+  header "workflow $preset ($2)"
+  rm -f "$dir/junit.xml"
+  cmake --workflow --preset "$preset" 2>&1 | quiet_build
+  status=${PIPESTATUS[0]}
+  echo "=== workflow $preset: exit status $status after $((SECONDS - began)) s"
+  [ -f "$dir/junit.xml" ] && cp "$dir/junit.xml" "$junit_dir/$preset.xml"
+  results+=("$preset	$dir/junit.xml	$status")
+}
+
+step() {   # step NAME COMMAND...: a step that is not a CTest run
+  local name=$1 began=$SECONDS status
+  shift
+  header "$name"
+  "$@"
+  status=$?
+  echo "=== $name: exit status $status after $((SECONDS - began)) s"
+  results+=("$name		$status")
+  return "$status"
+}
+
+workflow release "$b-test"
+workflow asan "$b-asan"
+workflow clang "$b-clang"
+
 # The Windows build and the fuzzers' instrumented libraries compile SDL_image 1.2 themselves,
 # from its source archive (the mirror does not serve it): ORVANDEL_DEPS names the folder that
 # holds it, ../shared/deps beside the clone by default. Without it a developer's run leaves
@@ -89,50 +98,39 @@ have_deps() {
   echo "skipped: no $sdl_image_archive in $deps (ORVANDEL_DEPS names the folder that holds it)"
   return 1
 }
-# The Windows build: the cross libraries (scripts/windows-libs.sh), then the windows workflow
-# (build-windows: the programs from the Data of the build above, the zip and the installer,
-# played under Wine). ORVANDEL_WINDOWS=no leaves it out.
-windows_workflow() {
-  local prefix
-  prefix=$(bash "$here/scripts/windows-libs.sh" | tail -n1) || return 1
-  (cd "$here" && ORVANDEL_WINDOWS_PREFIX=$prefix ORVANDEL_DATA_DIR="$here/$b-test/Data" \
-    CMAKE_BUILD_PARALLEL_LEVEL=$jobs cmake --workflow --preset windows)
+# The Windows build: the cross libraries (scripts/windows-libs.sh prints their prefix), then the
+# windows workflow: the programs cross-built with the Data of the release build, the zip and
+# the installer made by CPack, and both played under Wine (ORVANDEL_WINDOWS=no leaves it out).
+windows_prefix() {
+  ORVANDEL_WINDOWS_PREFIX=$(bash "$here/scripts/windows-libs.sh" | tail -n 1) &&
+    [ -n "$ORVANDEL_WINDOWS_PREFIX" ] && export ORVANDEL_WINDOWS_PREFIX
 }
-if [ "${ORVANDEL_WINDOWS:-yes}" != no ] && have_deps; then
-  step "Windows build, its zip and installer, under Wine" windows_workflow
+if wants windows && [ "${ORVANDEL_WINDOWS:-yes}" != no ] && have_deps; then
+  if step "Windows libraries" windows_prefix; then
+    export ORVANDEL_DATA_DIR="$here/$b-test/Data"
+    workflow windows "$b-windows"
+    unset ORVANDEL_DATA_DIR
+  fi
 fi
-web_build() {   # the page, as the README builds it: emscripten's cmake wrapper
-  command -v emcmake >/dev/null || { echo "emcmake not found: install emscripten (see .ci/packages.txt)"; return 1; }
-  emcmake cmake -S "$here" -B "$here/$b-web" >"$here/$b-web.configure.log" 2>&1 || { cat "$here/$b-web.configure.log"; return 1; }
-  cmake --build "$here/$b-web" -j"$jobs" 2>&1 | grep -E 'warning|error|Error' ; test "${PIPESTATUS[0]}" -eq 0
-}
-step "build the web page" web_build
-step "the web page in headless Chromium" suite "$here/tests/web/run_web.sh" "$here/$b-web"
+
+workflow web "$b-web"
+
 # SDL, SDL_image, SDL_mixer and libmpg123 with the fuzzer's coverage, built once from Debian's
-# source packages and kept (fuzz/build_libs.sh); without them the fuzzers link the system's.
-fuzz_libs_prefix=""
+# source packages and kept (fuzz/build_libs.sh); the fuzz preset links them when
+# ORVANDEL_FUZZ_LIBS_PREFIX names them, and the system's libraries otherwise.
+export ORVANDEL_FUZZ_LIBS_PREFIX=""
 fuzz_libs() {
-  fuzz_libs_prefix=$(suite "$here/fuzz/build_libs.sh" | tail -n 1) && [ -n "$fuzz_libs_prefix" ] && return 0
-  fuzz_libs_prefix=""
-  return 1
+  local prefix
+  prefix=$("$here/fuzz/build_libs.sh" | tail -n 1) && [ -n "$prefix" ] || return 1
+  ORVANDEL_FUZZ_LIBS_PREFIX=$prefix
 }
-if have_deps; then
+if wants fuzz && have_deps; then
   step "instrumented libraries for the fuzzers" fuzz_libs
 fi
-step "build fuzzers" build "$b-fuzz" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
-  -DORVANDEL_FUZZ=ON -DORVANDEL_SANITIZE=ON -DORVANDEL_TESTS=OFF -DORVANDEL_BENCH=OFF -DORVANDEL_CONTENT=OFF \
-  -DORVANDEL_FUZZ_LIBS_PREFIX="$fuzz_libs_prefix"
-step "fuzzing (${fuzz_seconds} s a target)" suite "$here/fuzz/run.sh" "$here/$b-fuzz" "$fuzz_seconds"
+workflow fuzz "$b-fuzz"
 # The picture inputs once more under valgrind, which sees reads of memory never set that
 # AddressSanitizer does not: a plain build of the fuzz targets (DWARF 4, for valgrind).
-step "build fuzzers for valgrind" build "$b-fuzz-plain" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_CXX_FLAGS=-gdwarf-4 -DORVANDEL_FUZZ=ON -DORVANDEL_TESTS=OFF -DORVANDEL_BENCH=OFF -DORVANDEL_CONTENT=OFF
-step "picture fuzz inputs under valgrind" suite "$here/fuzz/replay_memcheck.sh" "$here/$b-fuzz-plain" "$here/fuzz/corpus/picture"
-step "valgrind memcheck of a whole game" suite "$here/tests/valgrind/run_memcheck.sh" "$here/$b-test"
-step "Debian package install" suite "$here/packaging/test_deb.sh" "$here/$b-test"
-step "shellcheck of every shell script" lint_shell
+workflow fuzz-valgrind "$b-fuzz-plain"
 
-echo
-for f in "${failures[@]}"; do echo "failed: $f"; done
-echo "steps: $passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+header "summary"
+printf '%s\n' "${results[@]}" | python3 "$here/scripts/test_summary.py"

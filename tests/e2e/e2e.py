@@ -922,24 +922,32 @@ class Run:
                 shutil.copy(src, os.path.join(self.docs, os.path.basename(src)))
 
 
+# The scenarios in the order a whole run plays them, each a method of Run: scenarios.txt,
+# which the build's test list (tests/e2e/tests.cmake) reads too, one test a scenario.
+with open(os.path.join(HERE, "scenarios.txt")) as f:
+    SCENARIOS = [line.strip() for line in f if line.strip() and not line.startswith("#")]
+
+
 def main():
     # a SIGTERM from run_e2e.sh unwinds through the clean-up, which stops the games
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
     build, shots = sys.argv[1], sys.argv[2]
     docs = sys.argv[3] if len(sys.argv) > 3 else None
+    # ORVANDEL_E2E_ONLY, e.g. "full_screen,close_in_title", picks scenarios; "editor" names the
+    # editor's run (editor_e2e.py), which run_e2e.sh starts itself. A name that is neither is
+    # refused: a misspelt or renamed scenario would otherwise run nothing and pass.
+    only = [n for n in os.environ.get("ORVANDEL_E2E_ONLY", "").split(",") if n]
+    unknown = [n for n in only if n not in SCENARIOS and n != "editor"]
+    if unknown:
+        print("e2e: no scenario %s (there are: %s)" % (", ".join(unknown), ", ".join(SCENARIOS)), flush=True)
+        return 1
     os.makedirs(shots, exist_ok=True)
     try:
         run = Run(build, shots, docs)
     except (Failure, OSError, subprocess.CalledProcessError, ValueError) as e:
         print("e2e: cannot start: %s" % e, flush=True)
-        print("e2e: 0 passed, 1 failed")
         return 1
-    scenarios = [run.play_through, run.without_sound_device, run.close_in_title,
-                 run.click_flood, run.close_in_slide_show, run.close_in_level, run.three_crashes, run.mouse_rates,
-                 run.full_screen, run.bad_content, run.pack_story]
-    only = os.environ.get("ORVANDEL_E2E_ONLY")   # e.g. "full_screen,close_in_title"
-    if only:
-        scenarios = [s for s in scenarios if s.__name__ in only.split(",")]
+    scenarios = [getattr(run, name) for name in SCENARIOS if not only or name in only]
     failed = 0
     try:
         for scenario in scenarios:
@@ -958,7 +966,6 @@ def main():
         run.cleanup()
     elapsed = time.monotonic() - run.started
     print("e2e: screenshots in %s; %.0f s" % (shots, elapsed))
-    print("e2e: %d passed, %d failed" % (run.passed, failed))
     return 1 if failed else 0
 
 

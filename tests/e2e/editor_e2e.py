@@ -334,7 +334,6 @@ def main():
             pass
     finally:
         run.cleanup()
-    print("editor e2e: %d passed, %d failed" % (run.passed, failed))
     return 1 if failed else 0
 
 

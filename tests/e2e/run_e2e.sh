@@ -7,7 +7,9 @@
 # run command starts it. Screenshots, the film of the play (play.gif) and the game's logs
 # go to $ORVANDEL_E2E_SHOTS, or BUILD_DIR/e2e-shots. --update-docs also copies a chosen
 # few into docs/screenshots/ for the README. ORVANDEL_E2E_ONLY=name,name runs only those
-# scenarios of e2e.py (play_through, full_screen, ...), for work on one of them.
+# scenarios (scenarios.txt lists them; "editor" is the maze editor's run), as CTest runs
+# them one a test. ORVANDEL_E2E_DISPLAY=:N plays on that X display (CTest's shared Xvfb,
+# tests/e2e/xvfb_fixture.sh) instead of a private Xvfb started here.
 set -u
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -22,7 +24,7 @@ if [ $# -ge 2 ]; then
   docs=("$repo/docs/screenshots")
 fi
 
-fail() { echo "e2e: $*" >&2; echo "e2e: 0 passed, 1 failed"; exit 1; }
+fail() { echo "e2e: $*" >&2; exit 1; }
 
 [ -d "$build" ] || fail "no build folder $build"
 build=$(cd "$build" && pwd)
@@ -57,18 +59,30 @@ stop_all() {
 trap stop_all EXIT
 trap 'exit 130' INT TERM
 
-start_xvfb "$shots/xvfb.log" || fail "Xvfb did not start"
+if [ -n "${ORVANDEL_E2E_DISPLAY:-}" ]; then
+  export DISPLAY=$ORVANDEL_E2E_DISPLAY
+else
+  start_xvfb "$shots/xvfb.log" || fail "Xvfb did not start"
+fi
 xset r off || fail "xset r off failed on $DISPLAY"   # a held key sends one press
 
 cd "$here" || exit 1
-"$python" -B "$here/e2e.py" "$build" "$shots" "${docs[@]}" &
-driver_pid=$!
-wait "$driver_pid"
-status=$?
-driver_pid=""
-# The maze editor in the same display, when the build has it (unless ORVANDEL_E2E_ONLY picks
-# scenarios of the game's run).
-if [ -x "$build/orvandel-editor" ] && [ -z "${ORVANDEL_E2E_ONLY:-}" ]; then
+# The game's scenarios, unless ORVANDEL_E2E_ONLY names the editor alone (e2e.py refuses names
+# it does not know).
+only=",${ORVANDEL_E2E_ONLY:-},"
+status=0
+if [ "$only" != ",editor," ]; then
+  "$python" -B "$here/e2e.py" "$build" "$shots" "${docs[@]}" &
+  driver_pid=$!
+  wait "$driver_pid" || status=1
+  driver_pid=""
+fi
+# The maze editor in the same display, when the build has it and ORVANDEL_E2E_ONLY leaves it
+# in; asked for by name, it must be there.
+if [[ "$only" == *,editor,* ]] && [ ! -x "$build/orvandel-editor" ]; then
+  fail "no editor binary $build/orvandel-editor (build first)"
+fi
+if [ -x "$build/orvandel-editor" ] && { [ "$only" = ",," ] || [[ "$only" == *,editor,* ]]; }; then
   "$python" -B "$here/editor_e2e.py" "$build" "$shots" "${docs[@]}" &
   driver_pid=$!
   wait "$driver_pid" || status=1

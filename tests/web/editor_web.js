@@ -255,12 +255,10 @@ async function main() {
     if (page) await page.screenshot({ path: path.join(shots, "FAILED-web-editor.png") }).catch(() => {});
     await browser.close();
     fs.rmSync(work, { recursive: true, force: true });
-    console.log(`editor page: ${passed} passed, 1 failed`);
     process.exit(1);
   }
   await browser.close();
   fs.rmSync(work, { recursive: true, force: true });
-  console.log(`editor page: ${passed} passed, 0 failed`);
 }
 
 main();

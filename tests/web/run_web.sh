@@ -9,6 +9,12 @@
 # its native/ sub-build gives the Data and the level checker from which the expected frames
 # are composed. Screenshots and the page's console go to $ORVANDEL_WEB_SHOTS, or
 # BUILD_WEB/web-shots; --update-docs also copies a chosen few into docs/screenshots/.
+#
+# ORVANDEL_WEB_ONLY=part,part runs only those parts: prepare (the checks of the site, the
+# test's packages and the expected frames, composed into BUILD_WEB/web-plan), chromium and
+# firefox (the game's page in each browser) and editor (the editor's page, in Chromium).
+# CTest runs prepare as the fixture `web_site` and each other part as a test of its own,
+# which then takes the plan prepare composed.
 set -u
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -22,7 +28,15 @@ if [ $# -ge 2 ]; then
   update_docs=1
 fi
 
-fail() { echo "web: $*" >&2; echo "web e2e: 0 passed, 1 failed"; exit 1; }
+fail() { echo "web: $*" >&2; exit 1; }
+only=",${ORVANDEL_WEB_ONLY:-prepare,chromium,firefox,editor},"
+for part in ${only//,/ }; do
+  case $part in
+    prepare | chromium | firefox | editor) ;;
+    *) fail "no part '$part' (there are: prepare, chromium, firefox, editor)" ;;
+  esac
+done
+wants() { [[ "$only" == *",$1,"* ]]; }
 
 [ -d "$1" ] || fail "no build folder $1"
 build=$(cd "$1" && pwd)
@@ -36,15 +50,20 @@ export ORVANDEL_LAYOUT="$build/native/layout.json"   # the screens' layout, read
 chromium=${ORVANDEL_CHROMIUM:-/usr/bin/chromium}
 [ -x "$chromium" ] || fail "missing $chromium (Debian package chromium)"
 command -v node >/dev/null || fail "missing node (Debian package nodejs)"
-if [ ! -d "$here/node_modules/puppeteer-core" ]; then
-  (cd "$here" && npm ci --no-audit --no-fund >/dev/null) || fail "npm ci in tests/web failed"
-fi
-
 shots=${ORVANDEL_WEB_SHOTS:-$build/web-shots}
 plan=$build/web-plan
-rm -rf "$plan"
-mkdir -p "$shots" "$plan" || fail "cannot create $shots"
-python3 "$here/plan.py" "$build/native" "$plan" || fail "composing the expected frames failed"
+if wants prepare; then
+  if [ ! -d "$here/node_modules/puppeteer-core" ]; then
+    (cd "$here" && npm ci --no-audit --no-fund >/dev/null) || fail "npm ci in tests/web failed"
+  fi
+  rm -rf "$plan"
+  mkdir -p "$plan" || fail "cannot create $plan"
+  python3 "$here/plan.py" "$build/native" "$plan" || fail "composing the expected frames failed"
+fi
+[ "$only" = ",prepare," ] && exit 0
+[ -d "$here/node_modules/puppeteer-core" ] || fail "no tests/web/node_modules (run the prepare part first)"
+[ -f "$plan/plan.json" ] || fail "no $plan/plan.json (run the prepare part first)"
+mkdir -p "$shots" || fail "cannot create $shots"
 
 server=
 stop_server() { [ -n "$server" ] && kill "$server" 2>/dev/null && wait "$server" 2>/dev/null; server=; }
@@ -54,10 +73,14 @@ server=$SERVE_PID
 read -r -t 10 word port <&"${SERVE[0]}" || fail "the static server did not start"
 [ "$word" = port ] || fail "the static server said: $word $port"
 
-ORVANDEL_CHROMIUM=$chromium node "$here/web_e2e.js" "http://127.0.0.1:$port/index.html" "$plan" "$shots"
-status=$?
+status=0
+if wants chromium; then
+  ORVANDEL_CHROMIUM=$chromium node "$here/web_e2e.js" "http://127.0.0.1:$port/index.html" "$plan" "$shots" || status=1
+fi
 firefox=${ORVANDEL_FIREFOX:-/usr/bin/firefox-esr}
-if [ -x "$firefox" ]; then
+if ! wants firefox; then
+  :
+elif [ -x "$firefox" ]; then
   echo "# the same plan in Firefox"
   ORVANDEL_BROWSER=firefox ORVANDEL_FIREFOX=$firefox node "$here/web_e2e.js" "http://127.0.0.1:$port/index.html" \
     "$plan" "$shots/firefox" || status=1
@@ -66,7 +89,7 @@ else
   status=1
 fi
 # The maze editor's page, when the site has it: drawn, proven, kept, played, shared.
-if [ -f "$build/site/editor.html" ]; then
+if wants editor && [ -f "$build/site/editor.html" ]; then
   ORVANDEL_CHROMIUM=$chromium node "$here/editor_web.js" "http://127.0.0.1:$port/editor.html" "$build/native" "$shots" ||
     status=1
 fi

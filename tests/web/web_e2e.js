@@ -747,7 +747,6 @@ async function main() {
       }
     }
     skipped.forEach((s) => console.log(`# skipped in ${firefox ? "Firefox" : "Chromium"}: ${s}`));
-    console.log(`web e2e: ${run.passed} passed, 0 failed`);
   } catch (e) {
     console.log(`not ok - ${run.caseName}: ${e.message}`);
     if (run.page) {
@@ -757,7 +756,6 @@ async function main() {
       } catch (ignored) {}
       try { await run.page.screenshot({ path: path.join(shots, "failure.png") }); } catch (ignored) {}
     }
-    console.log(`web e2e: ${run.passed} passed, 1 failed`);
     process.exitCode = 1;
   } finally {
     if (run.host) run.host.remove();
