@@ -9,6 +9,11 @@ if(NOT WIN32 OR NOT CMAKE_CROSSCOMPILING)
                       "-DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-w64.cmake")
 endif()
 
+# Built for size: the zip is the download, and the game's frames cost a Windows machine
+# little at any optimisation (the benchmarks measure the native build). -Os after the
+# configuration's own -O3.
+add_compile_options($<$<CONFIG:Release>:-Os>)
+
 include(cmake/libraries.cmake)
 
 # The Data, the screens' layout the end-to-end run reads, the level checker it asks, and the

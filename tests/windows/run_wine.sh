@@ -13,7 +13,7 @@
 # another build's. The Wine prefix lives in ORVANDEL_WINDOWS_CACHE and is made on the first
 # run. Screenshots and logs go to BUILD_DIR/wine-shots. ORVANDEL_E2E_ONLY picks scenarios of
 # e2e.py as for run_e2e.sh; ORVANDEL_WINE_SOUND=no skips the sound check; ORVANDEL_WINE_ONLY
-# names the parts to run, of "e2e text sound editor levels installer model" (all when unset;
+# names the parts to run, of "e2e text sound editor levels installer resources model" (all when unset;
 # "none" only makes the prefix ready and unpacks the zip).
 #
 # What Wine gives, and the run expects: a 640x480 window as on Linux; full screen cannot
@@ -138,6 +138,18 @@ elif [ -f "$setup" ]; then
   driver_pid=""
 else
   echo "wine: FAIL - no $setup to install"
+  status=1
+fi
+# The programs' icon, version information and manifest, read back through Windows' own calls
+# by the probe the build makes, against the native build's icon (beside LAYOUT_JSON).
+probe=$out/orvandel-resource-probe.exe
+icons=$(dirname "$layout")/packaging/icons
+if ! wanted resources; then
+  :
+elif [ -f "$probe" ] && [ -d "$icons" ]; then
+  "$python" -B "$here/resources_check.py" "$probe" "$game" "$icons" || status=1
+else
+  echo "wine: FAIL - no $probe or no $icons (the Windows build and its native build make them)"
   status=1
 fi
 # The SDL-free suites, cross-built: the maze model, its generator and the level links.

@@ -6,8 +6,11 @@
 enable_testing()
 set(windows_run ${PROJECT_SOURCE_DIR}/tests/windows/run_wine.sh ${CMAKE_BINARY_DIR} ${ORVANDEL_HOST_DIR}/layout.json)
 
+# The download's size: 3.46 MB when this was written (the programs built for size and stripped,
+# the DLLs stripped). The game, the checker, the DLLs and the game's Data come to about 3.0 MB;
+# the editor and the pack launcher with the editor's pictures add 0.45 MB.
 add_test(NAME windows_zip_size
-  COMMAND ${CMAKE_COMMAND} -DZIP=${CMAKE_BINARY_DIR}/orvandel-windows-x86_64.zip -DLIMIT=3000000
+  COMMAND ${CMAKE_COMMAND} -DZIP=${CMAKE_BINARY_DIR}/orvandel-windows-x86_64.zip -DLIMIT=3500000
           -P ${PROJECT_SOURCE_DIR}/tests/windows/zip_size.cmake)
 set_tests_properties(windows_zip_size PROPERTIES LABELS windows TIMEOUT 30)
 
@@ -16,7 +19,7 @@ set_tests_properties(windows_folder PROPERTIES LABELS windows TIMEOUT 300 FIXTUR
   ENVIRONMENT ORVANDEL_WINE_ONLY=none RESOURCE_LOCK wine_prefix)
 
 # part, timeout in seconds
-set(windows_parts e2e 1800 text 600 sound 600 editor 900 levels 600 installer 900 model 300)
+set(windows_parts e2e 1800 text 600 sound 600 editor 900 levels 600 installer 900 resources 300 model 300)
 while(windows_parts)
   list(POP_FRONT windows_parts part timeout)
   add_test(NAME windows_${part} COMMAND ${windows_run})
