@@ -251,7 +251,7 @@ def main():
             pass
     finally:
         run.cleanup()
-    print("editor on Windows: %d passed, %d failed; %.0f s" % (run.passed, failed, time.monotonic() - started))
+    print("editor on Windows: %s after %.0f s" % ("FAILED" if failed else "done", time.monotonic() - started))
     return failed
 
 

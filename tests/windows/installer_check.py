@@ -314,7 +314,7 @@ def main():
         for g in run.games:
             g.stop()
         run.cleanup()
-    print("installer: %d passed, %d failed; %.0f s" % (run.passed, failed, time.monotonic() - started))
+    print("installer: %s after %.0f s" % ("FAILED" if failed else "done", time.monotonic() - started))
     return failed
 
 

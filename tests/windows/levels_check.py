@@ -165,7 +165,7 @@ def main():
         print("FAIL %d - pack launcher: %s" % (check.run.passed + 1, e), flush=True)
     finally:
         check.cleanup()
-    print("pack launcher: %d passed, %d failed; %.0f s" % (check.run.passed, failed, time.monotonic() - started))
+    print("pack launcher: %s after %.0f s" % ("FAILED" if failed else "done", time.monotonic() - started))
     return failed
 
 

@@ -24,7 +24,7 @@ set -u
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 repo=$(cd "$here/../.." && pwd)
 out=${1:-$repo/build-windows}
-fail() { echo "wine: $*" >&2; echo "wine: 0 passed, 1 failed"; exit 1; }
+fail() { echo "wine: $*" >&2; exit 1; }
 [ -d "$out" ] || fail "no build folder $out (cmake --workflow --preset windows)"
 out=$(cd "$out" && pwd)
 layout=${2:-$out/native/layout.json}

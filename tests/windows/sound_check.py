@@ -183,7 +183,7 @@ def main():
         run.cleanup()
         if os.path.exists(path):
             os.replace(path, os.path.join(shots, "sound-check.raw"))
-    print("sound: %d passed, %d failed; %.0f s" % (run.passed, failed, time.monotonic() - started))
+    print("sound: %s after %.0f s" % ("FAILED" if failed else "done", time.monotonic() - started))
     return failed
 
 

@@ -83,7 +83,7 @@ def main():
             g.stop()
         run.cleanup()
         shutil.rmtree(folder, ignore_errors=True)
-    print("text levels: %d passed, %d failed; %.0f s" % (run.passed, failed, time.monotonic() - started))
+    print("text levels: %s after %.0f s" % ("FAILED" if failed else "done", time.monotonic() - started))
     return failed
 
 
