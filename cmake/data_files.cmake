@@ -48,12 +48,13 @@ list(REMOVE_DUPLICATES ORVANDEL_DATA_PAGE)
 set(ORVANDEL_DATA_ALL ${ORVANDEL_DATA_PAGE})
 list(SORT ORVANDEL_DATA_ALL)
 
-# orvandel_install_data(DESTINATION COMPONENT NAME...): installs the named Data files under
-# DESTINATION/Data, each in its own folder, read-only for everyone but the owner.
-function(orvandel_install_data destination component)
+# orvandel_install_data(DATA DESTINATION COMPONENT NAME...): installs the named files of the
+# Data folder DATA under DESTINATION/Data, each in its own folder, read-only for everyone but
+# the owner.
+function(orvandel_install_data data destination component)
   foreach(name ${ARGN})
     get_filename_component(folder "${name}" DIRECTORY)
-    install(FILES "${PROJECT_BINARY_DIR}/Data/${name}" DESTINATION "${destination}/Data/${folder}"
+    install(FILES "${data}/${name}" DESTINATION "${destination}/Data/${folder}"
       COMPONENT ${component} PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
   endforeach()
 endfunction()

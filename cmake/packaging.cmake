@@ -151,7 +151,7 @@ endif()
 # Read-only for everyone but the owner: the game never writes, and players are not root.
 set(ORVANDEL_DATA_DEBIAN ${ORVANDEL_DATA_GAME} ${ORVANDEL_DATA_EDITOR} ${ORVANDEL_DATA_PACKS})
 list(REMOVE_DUPLICATES ORVANDEL_DATA_DEBIAN)
-orvandel_install_data("${ORVANDEL_INSTALL_DATA_DIR}" game ${ORVANDEL_DATA_DEBIAN})
+orvandel_install_data("${PROJECT_BINARY_DIR}/Data" "${ORVANDEL_INSTALL_DATA_DIR}" game ${ORVANDEL_DATA_DEBIAN})
 # What the package's Data must hold, file for file, for packaging/test_deb.sh.
 list(SORT ORVANDEL_DATA_DEBIAN)
 string(REPLACE ";" "\n" data_lines "${ORVANDEL_DATA_DEBIAN}")

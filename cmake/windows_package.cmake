@@ -10,8 +10,8 @@
 #   Orvandel/licences/        every linked library's notice, Orvandel's own licence and the
 #                             content's credits
 #
-# The programs are stripped on the way in (CPACK_STRIP_FILES), the DLLs when they are looked
-# up (below); the text files get CR LF, which Windows' own programs read.
+# The programs are stripped on the way in (CPACK_STRIP_FILES), the DLLs are stripped in the
+# cross prefix; the text files get CR LF, which Windows' own programs read.
 set(windows_programs orvandel orvandel-editor orvandel-levels orvandel-check-level)
 # Strip writes the time into a program's header unless SOURCE_DATE_EPOCH gives one: none (0,
 # as the linker writes, platform_windows.cmake), so that the zip and the installer hold the
@@ -30,8 +30,8 @@ execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-libgcc-file-name
   OUTPUT_VARIABLE windows_libgcc OUTPUT_STRIP_TRAILING_WHITESPACE)
 get_filename_component(windows_libgcc_dir "${windows_libgcc}" DIRECTORY)
 # CMake looks the imports up by their lower-case names, which a Linux folder does not find
-# for SDL.dll: the prefix's DLLs are searched in a copy of them under those names, stripped
-# (install/strip strips the programs, not the DLLs found for them).
+# for SDL.dll: the prefix's DLLs (stripped by scripts/windows-libs.sh) are searched in a copy
+# of them under those names.
 set(windows_dll_dir ${CMAKE_BINARY_DIR}/windows-dlls)
 file(REMOVE_RECURSE ${windows_dll_dir})
 file(MAKE_DIRECTORY ${windows_dll_dir})
@@ -41,11 +41,6 @@ foreach(dll ${windows_prefix_dlls})
   get_filename_component(name ${dll} NAME)
   string(TOLOWER ${name} name)
   file(COPY_FILE ${dll} ${windows_dll_dir}/${name})
-  execute_process(COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=0 ${CMAKE_STRIP} --strip-unneeded ${windows_dll_dir}/${name}
-                  RESULT_VARIABLE stripped)
-  if(NOT stripped EQUAL 0)
-    message(FATAL_ERROR "${CMAKE_STRIP} could not strip ${dll}")
-  endif()
 endforeach()
 install(RUNTIME_DEPENDENCY_SET orvandel_windows_dlls DESTINATION .
   PRE_EXCLUDE_REGEXES "^api-ms-" "^ext-ms-"
@@ -59,8 +54,7 @@ install(RUNTIME_DEPENDENCY_SET orvandel_windows_dlls DESTINATION .
 include(${PROJECT_SOURCE_DIR}/cmake/data_files.cmake)
 set(windows_data_names ${ORVANDEL_DATA_GAME} ${ORVANDEL_DATA_EDITOR})
 list(REMOVE_DUPLICATES windows_data_names)
-list(TRANSFORM windows_data_names PREPEND ${ORVANDEL_HOST_DATA_DIR}/ OUTPUT_VARIABLE windows_data)
-install(FILES ${windows_data} DESTINATION Data)
+orvandel_install_data(${ORVANDEL_HOST_DATA_DIR} . Unspecified ${windows_data_names})
 
 # The text files, with CR LF (written again whenever a source or the version changes).
 set(windows_text ${CMAKE_BINARY_DIR}/windows-text)

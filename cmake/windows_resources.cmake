@@ -3,8 +3,8 @@
 #   orvandel_windows_resources(TARGET DESCRIPTION)
 #
 # compiles packaging/windows/program.rc.in, filled in for TARGET, into the program:
-# - icon 1, the file that the cache variable ORVANDEL_WINDOWS_ICON names (a native build writes it
-#   as packaging/icons/orvandel.ico); when it is empty the programs have no icon, and configure says so.
+# - icon 1, the file that the variable ORVANDEL_WINDOWS_ICON names (set by platform_windows.cmake;
+#   a native build writes it as packaging/icons/orvandel.ico); when it is empty the programs have no icon, and configure says so.
 #   The programs depend on the file: one that this build makes (a native build inside it) must be
 #   a declared output or byproduct of the step that makes it, else the build stops at its name;
 # - the version information: the project's version, DESCRIPTION as the file's description, the
@@ -12,8 +12,6 @@
 # - the manifest packaging/windows/orvandel.manifest (RT_MANIFEST 1): run as the invoker, the
 #   Windows versions it knows, and not DPI aware, so that Windows scales the 640x480 window.
 enable_language(RC)
-
-set(ORVANDEL_WINDOWS_ICON "" CACHE FILEPATH "The Windows programs' icon (.ico); empty: no icon")
 
 # The holder and year of the copyright, as LICENSE says them.
 file(STRINGS ${PROJECT_SOURCE_DIR}/LICENSE orvandel_copyright_line REGEX "^Copyright " LIMIT_COUNT 1)
