@@ -299,6 +299,37 @@ def check(run, setup, game_dir):
     run.ok("silent uninstall: the install folder, the Start-menu entries and the uninstall entry gone, "
            "the user's folders as before but for the editor's kept changes, which stay as they were")
 
+    # Once more, with a level and a pack folder of the player's own in the install folder: the
+    # uninstaller removes what it installed, one file at a time, and leaves those untouched.
+    code, out = wine(setup, "/S")
+    if code != 0:
+        raise Failure("orvandel-setup.exe /S exited %d the second time: %s" % (code, out.strip()))
+    own = {os.path.join(install, "my-level.txt"): b"xxxxxxxxxxxxxxxx\r\n" * 12,
+           os.path.join(install, "Data", "my-pack", "level1.txt"): b"xsooooooooooobx\r\n"}
+    for path, data in own.items():
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as f:
+            f.write(data)
+    code, out = wine(os.path.join(install, "uninstall.exe"), "/S")
+    if code != 0:
+        raise Failure("uninstall.exe /S exited %d" % code)
+    if not e2e.wait_for(lambda: not os.path.exists(os.path.join(install, "orvandel.exe")), STEP_TIMEOUT, interval=0.2):
+        raise Failure("the second uninstall left orvandel.exe")
+    e2e.wait_for(lambda: not os.path.exists(os.path.join(install, "uninstall.exe")), STEP_TIMEOUT, interval=0.2)
+    left = sorted(os.path.relpath(os.path.join(folder, name), install)
+                  for folder, _, files in os.walk(install) for name in files)
+    if left != sorted(os.path.relpath(path, install) for path in own):
+        raise Failure("after an uninstall the install folder holds %s, not only the player's own files" % left)
+    for path, data in own.items():
+        if open(path, "rb").read() != data:
+            raise Failure("the uninstall changed the player's %s" % path)
+    shutil.rmtree(install)
+    try:
+        os.rmdir(os.path.dirname(install))   # Programs, which the uninstaller kept for them
+    except OSError:
+        pass
+    run.ok("an uninstall keeps the player's own level and pack folder in the install folder, byte for byte")
+
 
 def main():
     setup, game_dir, shots = sys.argv[1], sys.argv[2], sys.argv[3]
